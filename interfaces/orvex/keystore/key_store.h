@@ -8,7 +8,10 @@
 //   passed through; nothing raises.
 // * A key is named by its 16-byte id; its object's name is the id's text.
 // * The key store holds no lock of its own: its users serialise their calls;
-//   between processes the object store's file lock applies.
+//   between processes the object store's file lock applies. Each call sees
+//   one state of the store (findKeyByName, listKeyIDs and getKeyIDs read it
+//   under one hold); calls that must agree with each other (the ids of a
+//   listing and the keys read by them) run inside a hold of their own.
 //
 // The library orvex_keystore (interfaces/orvex/impl/keystore/) holds the key store of client-side
 // encryption, which wydkeystore links without the rest of the connectivity library: the object
@@ -78,6 +81,11 @@ class KeyStore {
   virtual bool setFileName(const char* path) = 0;
   // The last file error's text; null when there is no file yet.
   virtual const char* getErrorText() = 0;
+  // The object store's hold (ObjectStore::hold): no other process writes
+  // the store from here to the matching release. 0, 2002 when not open, or
+  // the object store's code.
+  virtual std::int32_t hold() = 0;
+  virtual void release() noexcept = 0;
 };
 
 // A new closed key store; null when memory is exhausted. Freed with delete.

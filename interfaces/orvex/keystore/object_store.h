@@ -10,6 +10,11 @@
 //   its duration and first looks whether another process changed the store
 //   (the generation counter), re-reading the index when it did. contains,
 //   getDefaultDirectory and getErrorText take no lock.
+// * Several operations that must see one state of the store (a listing and
+//   the reads of what it listed, a check and the write it allows) run
+//   inside a hold: the lock stays taken from hold to release, so no other
+//   process writes in between, and a reader sees the store as it was
+//   before another process's write or after it, never a mix.
 // * An update that returned 0 is on the disk: a process killed at any point
 //   afterwards, or during a later update, loses none of it.
 // * One object is used by one thread at a time.
@@ -92,6 +97,16 @@ class ObjectStore {
   virtual bool getDefaultDirectory(zqtc::string& directory, bool create) = 0;
   // The file's last error text; null when there is no file object.
   virtual const char* getErrorText() = 0;
+  // Takes the file's lock until the matching release and refreshes, as an
+  // operation does; the operations in between run under it. Holds nest: an
+  // inner one only refreshes. 0, or the code of the failed refresh (1005
+  // with the error text saying so when another process kept the lock past
+  // the file's wait, or the lock could not be had); a failed hold holds
+  // nothing and needs no release. 1002 when not open.
+  virtual std::int32_t hold() = 0;
+  // Ends the innermost hold; the last one releases the lock. Nothing when
+  // nothing is held.
+  virtual void release() noexcept = 0;
 };
 
 }  // namespace ORVEX

@@ -20,7 +20,8 @@
 // * The lock is an exclusive lock of the whole file that belongs to the
 //   open file (it goes when the file is closed or the process ends); a file
 //   open for reading only takes the shared lock, which keeps writers out.
-//   Taking it waits for another holder, up to lockWaitMilliseconds.
+//   Taking it waits for another holder, up to lockWaitMilliseconds (a test
+//   program may shorten the wait for the whole process: setLockWait).
 // * One object is used by one thread at a time.
 #pragma once
 
@@ -41,6 +42,9 @@ class ObjectStoreFile {
   static constexpr std::uint32_t MODE_READONLY = 4;  // the existing file, read-only
   // The longest wait for another process's lock.
   static constexpr std::uint32_t lockWaitMilliseconds = 60000;
+  // For test programs: the longest wait of every later lock of the
+  // process, in place of lockWaitMilliseconds.
+  static void setLockWait(std::uint32_t milliseconds) noexcept;
 
   ObjectStoreFile() noexcept;
   ObjectStoreFile(const ObjectStoreFile&) = delete;

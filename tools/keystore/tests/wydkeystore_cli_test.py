@@ -15,6 +15,7 @@ a chosen write step, for the crash tests.
 """
 
 import base64
+import fcntl
 import hashlib
 import hmac
 import os
@@ -363,6 +364,121 @@ class Commands(KeyStoreToolTest):
         listing = self.listing()
         for i, key_id in enumerate(ids):
             self.assertIn('%s  key%d\n' % (key_id, i), listing)
+        self.assertEqual(len(listing.splitlines()), 1 + len(ids), listing)
+
+
+class Concurrency(KeyStoreToolTest):
+    """wydkeystore beside other wydkeystore processes on one store of about
+    60 keys. A list shows the store as it was before each write or after it,
+    an add or a remove beside a list succeeds, and no add is lost. A store
+    that another process keeps locked past the wait is reported as such,
+    never as damaged. Every process is waited for with a bound."""
+
+    ROUNDS = 30
+    LOCKED = ("Error: Could not open key store (timed out waiting for another process's lock of "
+              "the file).\n")
+
+    def start(self, *args, program=None, env=None):
+        return subprocess.Popen([program or PROGRAM, '-p', PASSWORD, '--filename', self.store(), *args],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                env=self.environment(**(env or {})), cwd=self.home)
+
+    @staticmethod
+    def finish(process):
+        out, err = process.communicate(timeout=TIMEOUT)
+        return process.returncode, out.decode('utf-8', 'replace'), err.decode()
+
+    def listed(self, process, where):
+        """The keys (id: name) a list process showed."""
+        rc, out, err = self.finish(process)
+        self.assertEqual((rc, err), (0, ''), '%s: %s' % (where, out))
+        return dict(line.split('  ') for line in out.splitlines())
+
+    def adding(self, name):
+        key_id = str(uuid.uuid4())
+        return key_id, self.start('--skip-validation', 'Add', key_text(key_id, name))
+
+    def test_lists_beside_removes_and_adds_see_the_store_before_or_after_each_write(self):
+        keys = {str(uuid.uuid4()): 'k%02d' % n for n in range(60)}
+        with open(self.store('fill.txt'), 'w') as f:
+            f.write(''.join(key_text(key_id, name) for key_id, name in keys.items()))
+        self.assertEqual(self.run_tool('-p', PASSWORD, '--filename', self.store(), '--skip-validation',
+                                       'import', self.store('fill.txt'))[0], 0)
+        # A remove beside a list: the list shows the key or does not, and
+        # every other key.
+        for r in range(self.ROUNDS // 2):
+            victim = next(iter(keys))
+            remove, lister = self.start('remove', '--uuid', victim), self.start('list')
+            self.assertEqual(self.finish(remove),
+                             (0, "Removed key '%s' with ID '%s'.\n" % (keys[victim], victim), ''))
+            after = {k: v for k, v in keys.items() if k != victim}
+            self.assertIn(self.listed(lister, 'round %d' % r), (keys, after), 'round %d' % r)
+            keys = after
+        # Two adds, a remove and a list at once: the list shows the store
+        # before, between or after the three writes, in any order of them.
+        for r in range(self.ROUNDS):
+            where = 'round %d of four' % r
+            victim = next(iter(keys))
+            (first, add1), (second, add2) = self.adding('a%d' % r), self.adding('b%d' % r)
+            remove, lister = self.start('remove', '--uuid', victim), self.start('list')
+            listing = self.listed(lister, where)
+            self.assertEqual(self.finish(add1), (0, "Added key 'a%d' with ID '%s'.\n" % (r, first), ''), where)
+            self.assertEqual(self.finish(add2), (0, "Added key 'b%d' with ID '%s'.\n" % (r, second), ''), where)
+            self.assertEqual(self.finish(remove),
+                             (0, "Removed key '%s' with ID '%s'.\n" % (keys[victim], victim), ''), where)
+            after = dict(keys, **{first: 'a%d' % r, second: 'b%d' % r})
+            del after[victim]
+            self.assertEqual({k: v for k, v in listing.items() if k not in (victim, first, second)},
+                             {k: v for k, v in after.items() if k not in (first, second)}, where)
+            for key_id in set(listing) & {victim, first, second}:
+                self.assertEqual(listing[key_id], dict(keys, **after)[key_id], where)
+            keys = after
+        # Every add is there, every removed key gone: the count is exact.
+        self.assertEqual(self.listed(self.start('list'), 'at the end'), keys)
+        self.assertEqual(len(keys), 60 - self.ROUNDS // 2 + self.ROUNDS)
+
+    def wait_until_open(self, process):
+        """Waits (bounded) until `process` has the store open: it then waits
+        for the lock or holds it."""
+        store = os.path.realpath(self.store())
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            folder = '/proc/%d/fd' % process.pid
+            try:
+                if any(os.readlink(os.path.join(folder, fd)) == store for fd in os.listdir(folder)):
+                    return
+            except OSError:
+                pass
+            self.assertIsNone(process.poll(), 'the process ended before it opened the store')
+            time.sleep(0.01)
+        self.fail('the process never opened the store')
+
+    def test_a_store_locked_by_another_process_is_waited_for_and_never_called_damaged(self):
+        key_id = str(uuid.uuid4())
+        self.add(key_id, 'k')
+        good = open(self.store(), 'rb').read()
+        short = {'WYD_TEST_LOCK_WAIT_MS': '200'}
+        with open(self.store(), 'r+b') as held:
+            fcntl.lockf(held, fcntl.LOCK_EX)
+            for args in (['list'], ['remove', 'k'], ['--skip-validation', 'Add', key_text(str(uuid.uuid4()), 'n')]):
+                self.assertEqual(self.finish(self.start(*args, program=STOPPABLE, env=short)),
+                                 (255, self.LOCKED, ''), args)
+            self.assertEqual(open(self.store(), 'rb').read(), good)
+            # A list waits for the lock as long as the holder keeps it within
+            # the wait.
+            lister = self.start('list')
+            self.wait_until_open(lister)
+        self.assertEqual(self.finish(lister), (0, '%s  k\n' % key_id, ''))
+        # An empty file that another process is making a store of gets
+        # nothing written into it while that process holds the lock.
+        os.unlink(self.store())
+        with open(self.store(), 'w+b') as held:
+            os.chmod(self.store(), 0o600)
+            fcntl.lockf(held, fcntl.LOCK_EX)
+            self.assertEqual(self.finish(self.start('--skip-validation', 'Add', key_text(key_id, 'k'),
+                                                    program=STOPPABLE, env=short)),
+                             (255, self.LOCKED, ''))
+            self.assertEqual(os.path.getsize(self.store()), 0)
 
 
 class Damage(KeyStoreToolTest):

@@ -10,6 +10,7 @@
 #include "interfaces/orvex/keystore/object_store.h"
 #include "interfaces/orvex/keystore/object_store_file.h"
 #include "interfaces/orvex/keystore/store_crypto.h"
+#include "interfaces/orvex/keystore/store_hold.h"
 #include "tools/console_password/console_password.h"
 #include "tools/keystore/tool/key_list.h"
 #include "tools/keystore/tool/key_text.h"
@@ -292,8 +293,29 @@ std::int32_t KeyStoreTool::openKeyStore(bool mayCreate) {
   return FAILED;
 }
 
+std::int32_t KeyStoreTool::sayNotHeld(std::int32_t result) {
+  if (result == R::INVALID_STORE) {
+    say("Error: Invalid key store file.");
+    return FAILED;
+  }
+  const char* text = store_->getErrorText();
+  if (text != nullptr && *text != '\0') {
+    say("Error: Could not read key store (", text, ").");
+  } else {
+    char code[16];
+    std::snprintf(code, sizeof code, "%d", static_cast<int>(result));
+    say("Error: Could not read key store (error code ", code, ").");
+  }
+  return FAILED;
+}
+
 std::int32_t KeyStoreTool::list() {
   if (openKeyStore(false) != GO_ON) return FAILED;
+  // The ids and the keys read by them come from one state of the store: a
+  // key that another process removes meanwhile is either listed or gone,
+  // never a key that cannot be read.
+  const ORVEX::StoreHold<ORVEX::KeyStore> held(*store_);
+  if (held.result() != K::OK) return sayNotHeld(held.result());
   std::uint8_t* ids = nullptr;
   std::size_t count = 0;
   zqtc::allocator& a = zqtc::allocator::get_default();
@@ -343,6 +365,8 @@ bool KeyStoreTool::allKeysReadable() {
 }
 
 std::int32_t KeyStoreTool::refuseDamagedStore() {
+  const ORVEX::StoreHold<ORVEX::KeyStore> held(*store_);
+  if (held.result() != K::OK) return sayNotHeld(held.result());
   if (allKeysReadable()) return GO_ON;
   say(DAMAGED_STORE, " No key is added until it is repaired. ", REPAIR_SENTENCE);
   return FAILED;
@@ -388,6 +412,9 @@ std::int32_t KeyStoreTool::remove() {
   if (openKeyStore(false) != GO_ON) return FAILED;
   const bool byId = is(arguments_[commandIndex_ + 1], "--uuid");
   const zqtc::string& names = arguments_[commandIndex_ + (byId ? 2 : 1)];
+  // The keys are selected, read and removed in one state of the store.
+  const ORVEX::StoreHold<ORVEX::KeyStore> held(*store_);
+  if (held.result() != K::OK) return sayNotHeld(held.result());
   zqtc::string ids;
   const std::int32_t selected = selectKeys(names, byId, ids);
   if (selected != GO_ON) return selected;
@@ -449,6 +476,9 @@ std::int32_t KeyStoreTool::exportKeys() {
     return FAILED;
   }
   if (!session.loadProvider()) return FAILED;
+  // The keys are selected and read in one state of the store.
+  const ORVEX::StoreHold<ORVEX::KeyStore> held(*store_);
+  if (held.result() != K::OK) return sayNotHeld(held.result());
   zqtc::string ids;
   const std::int32_t selected = selectKeys(names, byId, ids);
   if (selected != GO_ON) return selected;
@@ -530,6 +560,9 @@ std::int32_t KeyStoreTool::add() {
   ORVEX::KeyRecordHandle key;
   if (!readKeyText(text.c_str(), text.size(), &at, key, session)) return FAILED;
   if (openKeyStore(true) != GO_ON) return FAILED;
+  // The key goes into the store that was checked.
+  const ORVEX::StoreHold<ORVEX::KeyStore> held(*store_);
+  if (held.result() != K::OK) return sayNotHeld(held.result());
   if (refuseDamagedStore() != GO_ON) return FAILED;
   const zqtc::string name = key->getName();
   const zqtc::string idText(key->getIdText());

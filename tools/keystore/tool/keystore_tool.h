@@ -47,12 +47,16 @@ class KeyStoreTool {
   std::int32_t openKeyStore(bool mayCreate);
   bool readNewPassword(const char* text, bool allowEmpty, zqtc::string& password);
   // Whether every key of the open store can be read; Add and Import write
-  // nothing into a store with keys that cannot (refuseDamagedStore: 1 go on,
-  // else -1 after the error line).
+  // nothing into a store with keys that cannot (refuseDamagedStore, which
+  // reads them all under one hold: 1 go on, else -1 after the error line).
   bool allKeysReadable();
   std::int32_t refuseDamagedStore();
   // A line with the key store file's last error text, when there is one.
   void sayFileError();
+  // The error line of a hold of the store (KeyStore::hold) that failed with
+  // `result`: an invalid store, else the file's error text (another process
+  // kept the lock too long) or the code. Returns -1.
+  std::int32_t sayNotHeld(std::int32_t result);
   // The lines of a key (`idText` its ID) the store did not take with
   // `result`: one whose ID the store holds already, or the store's error
   // code and the file's error.

@@ -6,6 +6,7 @@
 #include "interfaces/orvex/impl/keystore/key_pattern.h"
 #include "interfaces/orvex/impl/keystore/object_store_impl.h"
 #include "interfaces/orvex/keystore/key_store.h"
+#include "interfaces/orvex/keystore/store_hold.h"
 #include "zqt/base/bad_alloc.h"
 
 namespace ORVEX {
@@ -78,6 +79,9 @@ class KeyStoreImpl final : public KeyStore {
     }
     char text[KEY_ID_TEXT_LENGTH + 1];
     formatKeyId(text, sizeof text, id, KEY_ID_SIZE);
+    // The look for the id and the put see the same store.
+    const StoreHold<ObjectStoreImpl> held(*store_);
+    if (held.result() != R::OK) return held.result();
     std::uint32_t size = 0;
     if (store_->read(text, nullptr, &size) == R::OK) return K::ALREADY_EXISTS;
     try {
@@ -112,6 +116,8 @@ class KeyStoreImpl final : public KeyStore {
                              const char* databasePattern) override {
     if (!open_) return K::NOT_OPEN;
     if (id == nullptr) return K::BAD_ARGUMENT;
+    const StoreHold<ObjectStoreImpl> held(*store_);
+    if (held.result() != R::OK) return held.result();
     for (std::uint32_t i = store_->next(ObjectStore::NO_INDEX, 0, 0); i != ObjectStore::NO_INDEX;
          i = store_->next(i, 0, 0)) {
       if (!matches(i, namePattern, databasePattern)) continue;
@@ -124,6 +130,10 @@ class KeyStoreImpl final : public KeyStore {
                           const char* databasePattern) override {
     if (!open_) return K::NOT_OPEN;
     if (count == nullptr) return K::BAD_ARGUMENT;
+    // The walk sees one state of the store: an index that next gave still
+    // names the same key when its name and record are read.
+    const StoreHold<ObjectStoreImpl> held(*store_);
+    if (held.result() != R::OK) return held.result();
     const std::size_t capacity = *count;
     std::size_t found = 0;
     for (std::uint32_t i = store_->next(ObjectStore::NO_INDEX, 0, 0); i != ObjectStore::NO_INDEX;
@@ -143,6 +153,10 @@ class KeyStoreImpl final : public KeyStore {
   std::int32_t getKeyIDs(std::uint8_t** ids, std::size_t* count, const char* namePattern,
                          const char* databasePattern, zqtc::allocator& allocator) override {
     if (ids == nullptr || count == nullptr) return K::BAD_ARGUMENT;
+    if (!open_) return K::NOT_OPEN;
+    // The count and the ids come from the same state of the store.
+    const StoreHold<ObjectStoreImpl> held(*store_);
+    if (held.result() != R::OK) return held.result();
     std::size_t n = 0;
     std::int32_t result = listKeyIDs(nullptr, &n, namePattern, databasePattern);
     if (result != K::OK) return result;
@@ -202,6 +216,12 @@ class KeyStoreImpl final : public KeyStore {
   }
 
   const char* getErrorText() override { return store_ == nullptr ? nullptr : store_->getErrorText(); }
+
+  std::int32_t hold() override { return open_ ? store_->hold() : K::NOT_OPEN; }
+
+  void release() noexcept override {
+    if (open_) store_->release();
+  }
 
  private:
   // Whether the key at `index` matches the patterns (a record that cannot

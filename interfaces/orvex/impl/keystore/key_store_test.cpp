@@ -215,5 +215,39 @@ TEST_F(KeyStoreTest, KeysByIdAndByNamePattern) {
   EXPECT_EQ(matching("copy", nullptr), "170");
 }
 
+// While another process holds the store, a walk over the keys fails with
+// the lock's error: it never reports no keys, or no match, for a store it
+// could not read. A key store's hold keeps that other process's walks out
+// in turn.
+TEST_F(KeyStoreTest, AWalkThatCannotHaveTheLockFailsAndNeverFindsNothing) {
+  const testing::ShortLockWait wait;
+  EXPECT_EQ(store_->hold(), K::NOT_OPEN);
+  ASSERT_EQ(store_->open(KEY_STORE_PASSWORD, true), K::OK);
+  ASSERT_EQ(add(1, "alpha"), K::OK);
+  std::unique_ptr<KeyStore> other(createKeyStore());
+  other->setFileName(path().c_str());
+  ASSERT_EQ(other->open(KEY_STORE_PASSWORD, false), K::OK);
+  ASSERT_EQ(other->hold(), K::OK);
+  std::size_t count = 7;
+  EXPECT_EQ(store_->listKeyIDs(nullptr, &count, nullptr, nullptr), ObjectStoreResult::READ_FAILED);
+  std::uint8_t* ids = nullptr;
+  EXPECT_EQ(store_->getKeyIDs(&ids, &count, nullptr, nullptr, zqtc::allocator::get_default()),
+            ObjectStoreResult::READ_FAILED);
+  EXPECT_EQ(ids, nullptr);
+  std::uint8_t found[16];
+  EXPECT_EQ(store_->findKeyByName(found, "alpha", nullptr), ObjectStoreResult::READ_FAILED);
+  EXPECT_EQ(add(2, "beta"), ObjectStoreResult::READ_FAILED);
+  EXPECT_STREQ(store_->getErrorText(), testing::LOCK_TIMED_OUT);
+  // The holder's own walks run inside its hold.
+  EXPECT_EQ(other->findKeyByName(found, "alpha", nullptr), K::OK);
+  other->release();
+  EXPECT_EQ(store_->listKeyIDs(nullptr, &count, nullptr, nullptr), K::OK);
+  EXPECT_EQ(count, 1u);
+  ASSERT_EQ(store_->hold(), K::OK);
+  EXPECT_EQ(other->listKeyIDs(nullptr, &count, nullptr, nullptr), ObjectStoreResult::READ_FAILED);
+  store_->release();
+  EXPECT_EQ(other->listKeyIDs(nullptr, &count, nullptr, nullptr), K::OK);
+}
+
 }  // namespace
 }  // namespace ORVEX

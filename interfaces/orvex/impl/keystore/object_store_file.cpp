@@ -1,5 +1,6 @@
 #include "interfaces/orvex/keystore/object_store_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,16 @@
 #include "zqt/base/sstream.h"
 
 namespace ORVEX {
+namespace {
+
+// The longest wait for another process's lock; only test programs change it.
+std::atomic<std::uint32_t> lockWait{ObjectStoreFile::lockWaitMilliseconds};
+
+}  // namespace
+
+void ObjectStoreFile::setLockWait(std::uint32_t milliseconds) noexcept {
+  lockWait.store(milliseconds, std::memory_order_relaxed);
+}
 
 ObjectStoreFile::ObjectStoreFile() noexcept = default;
 
@@ -233,6 +244,7 @@ bool ObjectStoreFile::flush() {
 bool ObjectStoreFile::lock() {
   if (!ok_) return false;
   if (locked_) return true;
+  const std::uint32_t bound = lockWait.load(std::memory_order_relaxed);
   std::uint32_t waited = 0;
   for (;;) {
     const int rc = readOnly_ ? platform::share_whole_file(file_) : platform::lock_whole_file(file_);
@@ -244,7 +256,7 @@ bool ObjectStoreFile::lock() {
       recordSystemError(rc);
       return false;
     }
-    if (waited >= lockWaitMilliseconds) {
+    if (waited >= bound) {
       recordError("timed out waiting for another process's lock of the file");
       return false;
     }

@@ -10,6 +10,7 @@
 #include "interfaces/orvex/keystore/client_encryption_utils.h"
 #include "interfaces/orvex/keystore/little_endian.h"
 #include "interfaces/orvex/keystore/store_crypto.h"
+#include "interfaces/orvex/keystore/store_hold.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/exception.h"
 
@@ -111,23 +112,16 @@ bool isCutOffCreation(ObjectStoreFile& f) {
 
 }  // namespace
 
-// The frame of an operation on an open store: takes the file's lock (a
-// failed lock shows in the next read) and reads again what another process
-// changed. Ends with the lock released. An error an earlier operation met
-// (an object that ran past the end of a cut file) is not this one's: the
-// file's error state starts clear.
+// The frame of an operation on an open store: a hold for its duration (the
+// lock, unless a caller's hold has it already, and the refresh that reads
+// again what another process changed).
 class ObjectStoreImpl::Operation {
  public:
-  explicit Operation(ObjectStoreImpl& store) : lock_(store.file()) {
-    store.file().clearError();
-    store.file().lock();
-    result_ = store.refresh();
-  }
-  std::int32_t result() const noexcept { return result_; }
+  explicit Operation(ObjectStoreImpl& store) : hold_(store) {}
+  std::int32_t result() const noexcept { return hold_.result(); }
 
  private:
-  ObjectStoreFileLock lock_;
-  std::int32_t result_;
+  StoreHold<ObjectStoreImpl> hold_;
 };
 
 ObjectStoreImpl::ObjectStoreImpl() noexcept = default;
@@ -164,6 +158,7 @@ void ObjectStoreImpl::resetState() noexcept {
   Crypto::wipeMemory(header1_, sizeof header1_);
   Crypto::wipeMemory(header2_, sizeof header2_);
   Crypto::wipeMemory(key_, sizeof key_);
+  holds_ = 0;  // the file's close let the lock go
   open_ = false;
 }
 
@@ -194,8 +189,13 @@ std::int32_t ObjectStoreImpl::open(const char* path, const char* password, bool 
     std::int32_t result = R::OK;
     {
       ObjectStoreFileLock lock(f);
-      f.lock();
-      if (!f.isOwnedByCurrentUser()) {
+      if (!f.lock()) {
+        // Nothing is read or written without the lock: a store that another
+        // process is writing, or creating, is neither judged nor created
+        // here. The file's error text says why (another process kept the
+        // lock past the wait).
+        result = R::OPEN_FAILED;
+      } else if (!f.isOwnedByCurrentUser()) {
         result = R::NOT_OWNED;
       } else if (!f.seek(0) || !f.read(header1_, HEADER1_SIZE)) {
         result = R::READ_FAILED;
@@ -308,6 +308,37 @@ std::int32_t ObjectStoreImpl::writeHeader2() {
   if (encrypted()) aesCbcNoPadding(true, key_, header1_ + H1_SALT, sealed, sealed, HEADER2_SIZE, *provider_);
   const bool ok = f.seek(get32(header1_ + H1_HEADER2_OFFSET)) && f.write(sealed, HEADER2_SIZE);
   return ok ? R::OK : R::WRITE_FAILED;
+}
+
+std::int32_t ObjectStoreImpl::hold() {
+  if (!open_) return R::NOT_OPEN;
+  ObjectStoreFile& f = file();
+  // A failed read of an earlier operation is not this one's: the file's
+  // error state starts clear (the lock is no part of it).
+  f.clearError();
+  if (holds_ == 0) f.lock();  // a lock that failed shows in the refresh's read
+  ++holds_;
+  // Given back unless the refresh succeeds, also when the refresh raises.
+  struct Undo {
+    ObjectStoreImpl& store;
+    bool armed = true;
+    ~Undo() {
+      if (armed) store.release();
+    }
+  } undo{*this};
+  std::int32_t result = R::OUT_OF_MEMORY;
+  try {
+    result = refresh();
+  } catch (const zqtc::bad_alloc& e) {
+    e.set_handled();
+  }
+  undo.armed = result != R::OK;
+  return result;
+}
+
+void ObjectStoreImpl::release() noexcept {
+  if (holds_ == 0) return;
+  if (--holds_ == 0 && file_ != nullptr) file_->unlock();
 }
 
 std::int32_t ObjectStoreImpl::refresh() {

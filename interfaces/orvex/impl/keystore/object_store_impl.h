@@ -55,6 +55,8 @@ class ObjectStoreImpl final : public ObjectStore {
   std::int32_t getNameAt(std::uint32_t index, char* buffer, std::uint32_t* length) override;
   bool getDefaultDirectory(zqtc::string& directory, bool create) override;
   const char* getErrorText() override;
+  std::int32_t hold() override;
+  void release() noexcept override;
 
   // For tests: the file offset where the next slot would be appended, and
   // the number of entries in use (link entries included).
@@ -100,6 +102,7 @@ class ObjectStoreImpl final : public ObjectStore {
   static constexpr std::uint32_t ENTRY_SIZE = 128;
 
   bool open_ = false;
+  std::uint32_t holds_ = 0;  // nested holds; the file is locked while above 0
   ObjectStoreFile* file_ = nullptr;
   bool ownsFile_ = false;
   std::uint64_t endOfData_ = 0;

@@ -381,6 +381,66 @@ TEST_F(ObjectStoreTest, AStoreOpenElsewhereSeesWhatAnotherWriterAdded) {
   EXPECT_EQ(second.next(ObjectStore::NO_INDEX, 0, 0), 1u);
 }
 
+// A hold keeps every other writer out until its last release, however
+// deeply nested; the holder's own operations run and write inside it.
+TEST_F(ObjectStoreTest, AHoldKeepsOtherWritersOutUntilItsLastRelease) {
+  const testing::ShortLockWait wait;
+  ObjectStoreImpl holder;
+  ObjectStoreImpl writer;
+  EXPECT_EQ(holder.hold(), R::NOT_OPEN);
+  holder.release();  // nothing held: nothing to end
+  ASSERT_EQ(holder.open(path().c_str(), PASSWORD, true), R::OK);
+  ASSERT_EQ(writer.open(path().c_str(), PASSWORD, false), R::OK);
+  ASSERT_EQ(writer.put("a", "1", 1, 1, 0), R::OK);
+  ASSERT_EQ(holder.hold(), R::OK);
+  EXPECT_TRUE(holder.contains("a")) << "a hold reads again what another writer changed";
+  ASSERT_EQ(holder.hold(), R::OK);
+  EXPECT_EQ(writer.put("b", "2", 1, 1, 0), R::READ_FAILED);
+  EXPECT_STREQ(writer.getErrorText(), testing::LOCK_TIMED_OUT);
+  EXPECT_EQ(writer.remove("a"), R::READ_FAILED);
+  holder.release();
+  EXPECT_EQ(writer.put("b", "2", 1, 1, 0), R::READ_FAILED) << "the outer hold still holds";
+  ASSERT_EQ(holder.put("c", "3", 1, 1, 0), R::OK);
+  EXPECT_EQ(read(holder, "a"), bytes("1"));
+  holder.release();
+  EXPECT_EQ(writer.put("b", "2", 1, 1, 0), R::OK);
+  EXPECT_EQ(read(writer, "c"), bytes("3"));
+  // Closing ends every hold with the file.
+  ASSERT_EQ(holder.hold(), R::OK);
+  holder.close();
+  EXPECT_EQ(writer.remove("b"), R::OK);
+  holder.release();
+}
+
+// An open that cannot have the lock reads and writes nothing: an empty file
+// that another process is about to make a store of stays empty, and a store
+// is not called unreadable. The error text says what kept it out.
+TEST_F(ObjectStoreTest, AnOpenThatCannotHaveTheLockReadsAndWritesNothing) {
+  const testing::ShortLockWait wait;
+  {
+    ObjectStoreImpl store;
+    ASSERT_EQ(store.open(path().c_str(), PASSWORD, true), R::OK);
+    ASSERT_EQ(store.put("a", "1", 1, 1, 0), R::OK);
+  }
+  writeFile(path("empty.dat"), {});
+  for (const char* name : {"empty.dat", "store.dat"}) {
+    SCOPED_TRACE(name);
+    ObjectStoreFile other;
+    ASSERT_TRUE(other.open(path(name).c_str(), 0));
+    ASSERT_TRUE(other.lock());
+    const Bytes before = readFile(path(name));
+    for (const bool create : {true, false}) {
+      ObjectStoreImpl store;
+      EXPECT_EQ(store.open(path(name).c_str(), PASSWORD, create), R::OPEN_FAILED) << create;
+      EXPECT_STREQ(store.getErrorText(), testing::LOCK_TIMED_OUT);
+      EXPECT_EQ(readFile(path(name)), before);
+    }
+    other.unlock();
+    ObjectStoreImpl store;
+    ASSERT_EQ(store.open(path(name).c_str(), PASSWORD, true), R::OK);
+  }
+}
+
 TEST(StoreCryptoTest, HmacAgreesWithOpenSSL) {
   Crypto::Provider::testing::RealVaultcoreProvider provider;
   for (std::size_t keyLength : {0u, 20u, 64u, 65u, 131u}) {

@@ -9,6 +9,7 @@
 #include "interfaces/orvex/impl/error_codes/runtime_error_table.h"
 #include "interfaces/orvex/keystore/key_store.h"
 #include "interfaces/orvex/keystore/object_store.h"
+#include "interfaces/orvex/keystore/store_hold.h"
 #include "zqt/base/bad_alloc.h"
 
 namespace ORVEX::ClientEncryption {
@@ -184,6 +185,11 @@ std::vector<UUIDHandle> ClientEncryptionKeyCache::getClientKeyPairIDs(const char
   }
   Opened opened(*store_);
   remember(password);
+  // The count and the ids it sizes are read under one hold of the store,
+  // so that another process's write between them cannot give a list of
+  // neither state.
+  const StoreHold<KeyStore> held(*store_);
+  if (held.result() != 0) return {};
   try {
     std::size_t count = 0;
     if (store_->listKeyIDs(nullptr, &count, nullptr, nullptr) != 0) return {};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -91,6 +92,118 @@ TEST_F(KeyCacheTest, KeyPairsThroughTheKeyStore) {
   EXPECT_FALSE(other.getClientKeypairInfo(id, P1, item_));
   EXPECT_EQ(item_.lastText(), "Key not found in key store. Failed to retrive a key with UUID '" +
                                   std::string(id->toString().c_str()) + "' from the keystore.");
+}
+
+// The store of a cache under test, which another writer changes once,
+// after the first listing made while the store is not held (a held store
+// keeps every other process's write waiting until its release): the
+// writer drops the first key pair and adds two.
+class WrittenBetweenListings final : public KeyStore {
+ public:
+  WrittenBetweenListings(KeyStore& inner, ClientEncryptionKeyCache& writer, UUIDHandle first)
+      : inner_(inner), writer_(writer), first_(std::move(first)) {}
+  std::int32_t open(const char* password, bool create) override { return inner_.open(password, create); }
+  std::int32_t close() override { return inner_.close(); }
+  std::int32_t storeKey(const std::uint8_t* id, KeyRecordHandle record) override {
+    return inner_.storeKey(id, std::move(record));
+  }
+  std::int32_t storeKeyValues(const std::uint8_t* id, const char* name, const char* databaseName, std::int32_t type,
+                              std::int32_t algorithm, const void* value, std::size_t valueLength,
+                              const void* publicValue, std::size_t publicValueLength) override {
+    return inner_.storeKeyValues(id, name, databaseName, type, algorithm, value, valueLength, publicValue,
+                                 publicValueLength);
+  }
+  std::int32_t removeKey(const std::uint8_t* id) override { return inner_.removeKey(id); }
+  bool containsKey(const std::uint8_t* id) override { return inner_.containsKey(id); }
+  std::int32_t findKeyByName(std::uint8_t* id, const char* name, const char* database) override {
+    return inner_.findKeyByName(id, name, database);
+  }
+  std::int32_t getKeyIDs(std::uint8_t** ids, std::size_t* count, const char* name, const char* database,
+                         zqtc::allocator& allocator) override {
+    return inner_.getKeyIDs(ids, count, name, database, allocator);
+  }
+  std::int32_t listKeyIDs(std::uint8_t* ids, std::size_t* count, const char* name, const char* database) override {
+    const std::int32_t result = inner_.listKeyIDs(ids, count, name, database);
+    if (holds_ == 0 && !written_) write();
+    return result;
+  }
+  std::int32_t getKey(const std::uint8_t* id, KeyRecordHandle& record, zqtc::allocator& allocator) override {
+    return inner_.getKey(id, record, allocator);
+  }
+  bool setFileName(const char* path) override { return inner_.setFileName(path); }
+  const char* getErrorText() override { return inner_.getErrorText(); }
+  std::int32_t hold() override {
+    const std::int32_t result = inner_.hold();
+    if (result == 0) ++holds_;
+    return result;
+  }
+  void release() noexcept override {
+    --holds_;
+    inner_.release();
+  }
+
+ private:
+  void write() {
+    written_ = true;
+    zqtc::allocator& a = zqtc::allocator::get_default();
+    testing::ItemDouble item;
+    ASSERT_EQ(writer_.dropClientKeypairInfo(first_, P1, item), 0) << item.lastText();
+    for (const char* name : {"second", "third"}) {
+      UUIDHandle id;
+      UUIDGenerator::generateUUID(id, a, item);
+      RSAKeyPairHandle pair = KeyGenerator::generateAsymmetricKeypair(2, a, item);
+      ASSERT_EQ(writer_.storeClientKeypairInfo(id, name, pair, 2, P1, item), 0) << item.lastText();
+    }
+  }
+  KeyStore& inner_;
+  ClientEncryptionKeyCache& writer_;
+  UUIDHandle first_;
+  int holds_ = 0;
+  bool written_ = false;
+};
+
+TEST_F(KeyCacheTest, KeyPairIdsComeFromOneStateOfTheStoreWhateverAnotherWriterDoes) {
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  // The ids of the store's key pairs, as 32 hexadecimal digits each.
+  const auto storeState = [&] {
+    std::unique_ptr<KeyStore> reader(createKeyStore());
+    EXPECT_TRUE(reader->setFileName(path().c_str()));
+    EXPECT_EQ(reader->open(P1, false), 0);
+    std::uint8_t* ids = nullptr;
+    std::size_t count = 0;
+    EXPECT_EQ(reader->getKeyIDs(&ids, &count, nullptr, nullptr, a), 0);
+    reader->close();
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < count; ++i) {
+      out.emplace_back(UUID(ids + 16 * i, a).toHexString().c_str());
+    }
+    zqtc::allocator::deallocate(a, ids);
+    return out;
+  };
+  const UUIDHandle first = newId();
+  for (const UUIDHandle& id : {first, newId()}) {
+    RSAKeyPairHandle pair = KeyGenerator::generateAsymmetricKeypair(2, a, item_);
+    ASSERT_EQ(cache_.storeClientKeypairInfo(id, "first", pair, 2, P1, item_), 0) << item_.lastText();
+  }
+  const std::vector<std::string> before = storeState();
+  std::unique_ptr<KeyStore> writerStore(createKeyStore());
+  ClientEncryptionKeyCache writer(*writerStore);
+  writer.setKeyStoreFileName(path().c_str());
+  std::unique_ptr<KeyStore> innerStore(createKeyStore());
+  WrittenBetweenListings store(*innerStore, writer, first);
+  ClientEncryptionKeyCache listing(store);
+  listing.setKeyStoreFileName(path().c_str());
+
+  bool ok = false;
+  std::vector<std::string> listed;
+  for (const UUIDHandle& id : listing.getClientKeyPairIDs(P1, item_, ok)) {
+    listed.emplace_back(id->toHexString().c_str());
+  }
+  ASSERT_TRUE(ok);
+  const std::vector<std::string> after = storeState();
+  EXPECT_TRUE(listed == before || listed == after)
+      << "listed " << ::testing::PrintToString(listed) << "\nbefore " << ::testing::PrintToString(before)
+      << "\nafter " << ::testing::PrintToString(after);
 }
 
 TEST_F(KeyCacheTest, StoreResultsBecomeTheirRuntimeErrors) {

@@ -10,6 +10,10 @@
 //
 // Only the operations F can name publicly count: an operation must be a
 // public member of F or of a base between it and Translator.
+//
+// What compilers take as a constant expression here differs with their
+// flags, so the sources that include this file are
+// compiled under every preset (scripts/check-presets).
 #pragma once
 
 #include <cstdint>
@@ -62,14 +66,31 @@ using LOBInput = Retcode (F::*)(ParametersPart&, const TranslatorItem&, LOBVaria
 template <class F>
 using StreamInput = Retcode (F::*)(ParametersPart&, const TranslatorItem&, BRISCStreamDescriptor*);
 
+// The same signature as a member of Translator itself.
+template <class Signature>
+struct TranslatorMember;
+template <class F, class... Args>
+struct TranslatorMember<Retcode (F::*)(Args...)> {
+  using type = Retcode (Translator::*)(Args...);
+};
+
+// Takes a pointer of exactly type P; never called, only named in
+// requirements.
+template <class P>
+void takes(P) noexcept;
+
 // ORVEX_INPUT_ROW(hostType, Signature, name, args...): the row of
 // `hostType` calls F::name of Signature<F> with `args` (of `p`, `i` and
 // the host input `in`), when F has it. The entry points of Translator
 // itself bear the same names and signatures; they lead back to this table,
-// so a row is filled only where F's operation is not one of them.
+// so a row is filled only where F's operation is not one of them. Which
+// class declares the operation F's lookup finds is told by types alone:
+// only a member of Translator converts without a cast to a pointer to a
+// member of Translator (comparing the pointers instead is no constant
+// expression to GCC when it checks member pointers for null).
 #define ORVEX_INPUT_ROW(hostType, Signature, name, ...)                                       \
   if constexpr (requires { static_cast<Signature>(&F::name); }) {                           \
-    if constexpr (static_cast<Signature>(&F::name) != static_cast<Signature>(&Translator::name)) { \
+    if constexpr (!requires { takes<typename TranslatorMember<Signature>::type>(&F::name); }) { \
       table[static_cast<std::size_t>(hostType)] = [](Translator& t, ParametersPart& p,        \
                                                      const TranslatorItem& i,                 \
                                                      const HostInput& in) -> Retcode {        \

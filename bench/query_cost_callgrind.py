@@ -17,10 +17,17 @@ A second run collects only inside the benchmark's one query through the
 interface (queryThroughTheInterface, when the program has it as a function
 of its own) and counts the calls to malloc and free there: the allocations
 a query makes, per query, and the allocator functions they come through.
+A third run profiles the 1,000-row query (QueryCost_Interface/rows:1000,
+the first 32 rows in the query's reply, the rest in one FETCH): its
+instructions beyond the 1-row query's, over its 999 rows more, are the
+instructions a fetched row costs.
   bench/query_cost_callgrind.py BENCH_PROGRAM [BENCH_PROGRAM...]
 prints one line per program and under it the instructions per query of each
-method, then the malloc and free calls per query; the profiles stay in
-callgrind.out.<name> and callgrind.out.<name>.query."""
+method, then the malloc and free calls per query, then one machine-readable
+line a figure ("callgrind <program> <figure>=<value>": instructions_a_query,
+allocations_a_query, instructions_a_fetched_row); the profiles stay in
+callgrind.out.<name>, callgrind.out.<name>.query and
+callgrind.out.<name>.rows1000."""
 import os
 import re
 import subprocess
@@ -51,10 +58,15 @@ INLINED_INTO_QUERY = '(inlined into %s, and its own)' % QUERY_FUNCTION
 ALLOCATOR_WRAPPERS = re.compile(r'zqtc::(allocator::|impl::allocate_elements)')
 
 
-def profile(program, suffix='', options=()):
+# The rows of the query whose cost beyond the 1-row query's gives the cost
+# of a fetched row.
+MANY_ROWS = 1000
+
+
+def profile(program, suffix='', options=(), rows=1):
     out = 'callgrind.out.' + os.path.basename(program) + suffix
     subprocess.run(['valgrind', '--tool=callgrind', '--callgrind-out-file=' + out, *options,
-                    program, '--benchmark_filter=QueryCost_Interface/rows:1$',
+                    program, f'--benchmark_filter=QueryCost_Interface/rows:{rows}$',
                     '--benchmark_min_time=' + MIN_TIME],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return out
@@ -152,20 +164,28 @@ def main():
         print(f'{program}: {instructions:.0f} instructions per query ({queries} queries)')
         for method, n in sorted(methods.items(), key=lambda item: -item[1]):
             print(f'  {method}: {n:.0f}')
+        figures = [('instructions_a_query', f'{instructions:.0f}')]
         if not has_query_function(program):
             print(f'  (no {QUERY_FUNCTION} function of its own: allocations not counted)')
-            continue
-        queries, counted = allocations_per_query(
-            profile(program, '.query',
-                    ['--collect-atstart=no', f'--toggle-collect=*{QUERY_FUNCTION}*']))
-        if not queries:
-            print('  (no query in the allocation run)')
-            continue
-        for function, callers in counted.items():
-            print(f'  {function} calls per query: {sum(callers.values()) / queries:.1f}')
-            for caller, n in sorted(callers.items(), key=lambda item: -item[1]):
-                if n / queries >= 0.05:
-                    print(f'    {n / queries:5.2f} from {caller}')
+        else:
+            queries, counted = allocations_per_query(
+                profile(program, '.query',
+                        ['--collect-atstart=no', f'--toggle-collect=*{QUERY_FUNCTION}*']))
+            if not queries:
+                print('  (no query in the allocation run)')
+            for function, callers in counted.items() if queries else ():
+                print(f'  {function} calls per query: {sum(callers.values()) / queries:.1f}')
+                for caller, n in sorted(callers.items(), key=lambda item: -item[1]):
+                    if n / queries >= 0.05:
+                        print(f'    {n / queries:5.2f} from {caller}')
+            if queries and 'malloc' in counted:
+                figures.append(('allocations_a_query',
+                                f'{sum(counted["malloc"].values()) / queries:.1f}'))
+        many, _, _ = per_query(profile(program, f'.rows{MANY_ROWS}', rows=MANY_ROWS))
+        print(f'  {MANY_ROWS} rows: {many:.0f} instructions per query')
+        figures.append(('instructions_a_fetched_row', f'{(many - instructions) / (MANY_ROWS - 1):.0f}'))
+        for name, value in figures:
+            print(f'callgrind {os.path.basename(program)} {name}={value}')
 
 
 if __name__ == '__main__':

@@ -9,8 +9,10 @@ totals, the instructions per COMMIT of the steps of the request path it
 goes through (their inclusive cost, whoever calls them, divided by the
 number of COMMITs; the benchmark's setup, one log-on, adds a few calls).
   bench/query_cost_commit_callgrind.py BENCH_PROGRAM [BENCH_PROGRAM...]
-prints two lines per program and the steps under them; a profile stays in
-callgrind.out.<name>.commit."""
+prints two lines per program and the steps under them, then one
+machine-readable line a turn ("callgrind <program> instructions_a_commit=
+<value>" for the interface, instructions_a_channel_commit for the channel);
+a profile stays in callgrind.out.<name>.commit."""
 import os
 import subprocess
 import sys
@@ -66,6 +68,11 @@ def main():
         for step, inclusive in steps.items():
             if commits and inclusive:
                 print(f'  {step.rstrip("(")}: {inclusive / commits:.0f}')
+        for turn, name in (('interface', 'instructions_a_commit'),
+                           ('channel', 'instructions_a_channel_commit')):
+            inclusive, calls = turns[turn]
+            if calls:
+                print(f'callgrind {os.path.basename(program)} {name}={inclusive / calls:.0f}')
 
 
 if __name__ == '__main__':

@@ -13,6 +13,13 @@ std::uint64_t monotonic_counter() noexcept {
          static_cast<std::uint64_t>(now.tv_nsec);
 }
 
+std::int64_t monotonic_microseconds() noexcept {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000 +
+         static_cast<std::int64_t>(now.tv_nsec / 1000);
+}
+
 wall_time wall_clock() noexcept {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);

@@ -16,6 +16,10 @@ namespace platform {
 // Counts of monotonic_counter per second.
 std::uint64_t counter_frequency() noexcept;
 std::uint64_t monotonic_counter() noexcept;
+// The monotonic clock in whole microseconds: monotonic_counter's time read
+// in one call, with no division by a frequency (a request's send and
+// receive read it around every system call).
+std::int64_t monotonic_microseconds() noexcept;
 
 struct wall_time {
   std::int64_t seconds;        // since 1970-01-01 00:00:00 UTC

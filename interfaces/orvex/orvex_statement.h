@@ -165,16 +165,21 @@ class ORVEX_Statement : public ORVEX_ConnectionItem {
   ~ORVEX_Statement() = default;
   ORVEX_Statement(const ORVEX_Statement&) = default;
 
-  // Without locking of their own: the current result's handle, made when
-  // there is none yet; the result set handles of the execution destroyed.
+  // Without locking of their own, and only on a handle the caller found
+  // live (a frame's call, or the handle's destruction): the current
+  // result's handle, made when there is none yet; the result set handles of
+  // the execution destroyed.
   ORVEX_ResultSet* getResultSetInternal();
   void clearResultSet();
 
   // The storage of a live handle with its implementation, else null (the
   // frames take the no-implementation path then).
   ORVEX::StatementStorage* statementStorage() const noexcept;
+  // The storage with its implementation, else null, of a handle the caller
+  // already found live: not checked again.
+  ORVEX::StatementStorage* frameStorage() const noexcept;
 
-  ORVEX::StatementRecord* record_ = nullptr;  // null when it could not be allocated
+  ORVEX::StatementRecord* record_ = nullptr;              // null when it could not be allocated
   ORVEX_WorkloadReplayContext* replayContext_ = nullptr;  // made on first use
 };
 
@@ -271,8 +276,7 @@ class ORVEX_BatchPreparedStatement {
   ORVEX_Retcode addForExecution(const char*, std::int64_t, ORVEX_StringEncodingType::Encoding) {
     return ORVEX_NOT_OK;
   }
-  ORVEX_Retcode addForPreparation(const char*, std::int64_t,
-                                  ORVEX_StringEncodingType::Encoding) {
+  ORVEX_Retcode addForPreparation(const char*, std::int64_t, ORVEX_StringEncodingType::Encoding) {
     return ORVEX_NOT_OK;
   }
   ORVEX_Statement* getStatement(std::int64_t) { return nullptr; }

@@ -65,6 +65,9 @@ Connection::~Connection() {
   MethodTraceScope trace(runtime_, "Connection::~Connection");
   close(CloseMode::ROLLBACK);
   releaseKeepAliveLOBStore();
+  // Results dropped from here on give their translators up at once.
+  keepsColumns_ = false;
+  if (Session::KeptColumns* kept = releaseKeptColumns()) kept->destroy();
   clearItemErrors();
   ConnectionTrace(runtime_, this).header(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "RELEASE CONNECTION");
   if (std::uint8_t* buffer = packetBuffer_.exchange(nullptr)) {
@@ -74,6 +77,16 @@ Connection::~Connection() {
   // The handle's teardown may destroy the connection while it holds the
   // API mutex once.
   if (apiMutex_.lockCount() > 0) apiMutex_.unlock();
+}
+
+void Connection::keepColumns(Session::KeptColumns& columns) noexcept {
+  Session::KeptColumns* before = releaseKeptColumns();
+  if (before != nullptr && before != &columns) before->destroy();
+  if (!keepsColumns_) {
+    columns.destroy();
+    return;
+  }
+  keptColumns_ = &columns;
 }
 
 void Connection::resetState(bool resetConnectSettings) noexcept {

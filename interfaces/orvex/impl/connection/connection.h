@@ -314,6 +314,13 @@ class Connection final : public ORVEX::Connection,
     return outstandingPrefetch_;
   }
   ParseInfoCache& parseInfoCache() noexcept override { return parseInfoCache_; }
+  Session::KeptColumns* keptColumns() noexcept override { return keptColumns_; }
+  Session::KeptColumns* releaseKeptColumns() noexcept override {
+    Session::KeptColumns* kept = keptColumns_;
+    keptColumns_ = nullptr;
+    return kept;
+  }
+  void keepColumns(Session::KeptColumns& columns) noexcept override;
   ClientInfo& clientInformation() noexcept override { return clientInfo_; }
   zqtc::vector<ClientEncryptionKeyId>& affectedKeyIds() noexcept override {
     return affectedKeyIds_;
@@ -888,6 +895,10 @@ class Connection final : public ORVEX::Connection,
   // operation.
   OutstandingPrefetch* outstandingPrefetch_ = nullptr;
   ParseInfoCache parseInfoCache_{0, 0};
+  // The column translators kept for the next result of the same columns
+  // (owned; under the API mutex); keeping ends as the destructor starts.
+  Session::KeptColumns* keptColumns_ = nullptr;
+  bool keepsColumns_ = true;
   zqtc::vector<ClientEncryptionKeyId> affectedKeyIds_{*allocator_};
   // Close and diagnostics (the closing flag is the request path's).
   bool disconnected_ = false;

@@ -26,6 +26,7 @@
 #include "interfaces/orvex/impl/connection/client_key_administration.h"
 #include "interfaces/orvex/impl/connection/connection_routing.h"
 #include "interfaces/orvex/impl/connection/exported_statement_list.h"
+#include "interfaces/orvex/impl/connection/kept_columns.h"
 #include "interfaces/orvex/impl/connection/outstanding_prefetch.h"
 #include "interfaces/orvex/impl/connection/parse_info_cache.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
@@ -128,6 +129,15 @@ class StatementConnection : public StatementRequests,
 
   // The parse informations of the connection's prepared statements.
   virtual ParseInfoCache& parseInfoCache() noexcept = 0;
+  // The column translators kept from a finished result (kept_columns.h),
+  // still the connection's; null while none are kept.
+  virtual KeptColumns* keptColumns() noexcept { return nullptr; }
+  // The kept translators, the caller's from here on (null: none).
+  virtual KeptColumns* releaseKeptColumns() noexcept { return nullptr; }
+  // Keeps `columns` (the connection's from here on) in place of what was
+  // kept before, which is destroyed; a connection that keeps none, or one
+  // being destroyed, destroys `columns` at once.
+  virtual void keepColumns(KeptColumns& columns) noexcept { columns.destroy(); }
   // The connection's client information (FORCE_ROUTE_TO_SITE,
   // TEST_ALL_ORVEX_PCONN); its errors are not touched.
   virtual ClientInfo& clientInformation() noexcept = 0;
@@ -145,7 +155,8 @@ class StatementConnection : public StatementRequests,
   // (16 bytes) under the extension flag `flag` (bit 0x02: random
   // encryption, else deterministic); null with the reason on `error`. A
   // connection without key administration gives null and records nothing.
-  virtual ClientEncryption::ColumnCipherRef columnCipher(const std::uint8_t* keyId, std::uint8_t flag,
+  virtual ClientEncryption::ColumnCipherRef columnCipher(const std::uint8_t* keyId,
+                                                         std::uint8_t flag,
                                                          ClientEncryption::CipherUse use,
                                                          const ConnectionItem& item,
                                                          Error& error) noexcept {

@@ -36,17 +36,45 @@ struct RecentLiveHandles {
   const void* handles[SIZE] = {};
   std::uint64_t forgotten[SIZE] = {};
   std::size_t next = 0;  // the slot the next handle found live takes
+
+  // Keeps `handle`, live while the count of forgotten handles was `count`.
+  void keep(const void* handle, std::uint64_t count) noexcept {
+    for (std::size_t i = 0; i < SIZE; ++i) {
+      if (handles[i] == handle) {
+        forgotten[i] = count;
+        return;
+      }
+    }
+    handles[next] = handle;
+    forgotten[next] = count;
+    next = (next + 1) % SIZE;
+  }
+  // This thread just forgot `gone`, the count going from `before` to
+  // before + 1: a handle kept at `before` and not among `gone` is still
+  // live, as no other handle was forgotten in between; every other one is
+  // dropped.
+  void forgot(std::initializer_list<const void*> gone, std::uint64_t before) noexcept {
+    for (std::size_t i = 0; i < SIZE; ++i) {
+      bool live = handles[i] != nullptr && forgotten[i] == before;
+      for (const void* handle : gone) live = live && handles[i] != handle;
+      if (live) {
+        forgotten[i] = before + 1;
+      } else {
+        handles[i] = nullptr;
+      }
+    }
+  }
 };
 
+// A thread's calls are on handles it made itself more often than not: the
+// first handle of each registration is kept here as found live, and a
+// thread's own forget keeps the handles it does not name, so that a
+// statement's release leaves the connection's handle answered here.
 thread_local RecentLiveHandles recentLiveHandles;
 
 }  // namespace
 
-bool registerLiveHandle(const void* handle) noexcept {
-  LiveHandleTable& t = liveHandleTable();
-  const std::lock_guard<Synchronization::SystemMutex> guard(t.mutex);
-  return t.handles.insert(handle);
-}
+bool registerLiveHandle(const void* handle) noexcept { return registerLiveHandles({handle}); }
 
 bool registerLiveHandles(std::initializer_list<const void*> handles) noexcept {
   LiveHandleTable& t = liveHandleTable();
@@ -55,6 +83,11 @@ bool registerLiveHandles(std::initializer_list<const void*> handles) noexcept {
     if (t.handles.insert(*at)) continue;
     for (const void* const* done = handles.begin(); done != at; ++done) t.handles.erase(*done);
     return false;
+  }
+  // Forgets count up under the mutex too: no handle is forgotten between
+  // the inserts and this read.
+  if (handles.size() != 0 && *handles.begin() != nullptr) {
+    recentLiveHandles.keep(*handles.begin(), t.forgotten.load(std::memory_order_relaxed));
   }
   return true;
 }
@@ -67,7 +100,8 @@ void unregisterLiveHandles(std::initializer_list<const void*> handles) noexcept 
   for (const void* handle : handles) t.handles.erase(handle);
   // After the erases: a thread that reads the new count finds the handles
   // gone from the table.
-  t.forgotten.fetch_add(1, std::memory_order_release);
+  const std::uint64_t before = t.forgotten.fetch_add(1, std::memory_order_release);
+  recentLiveHandles.forgot(handles, before);
 }
 
 bool isLiveHandle(const void* handle) noexcept {
@@ -85,11 +119,7 @@ bool isLiveHandle(const void* handle) noexcept {
     const std::lock_guard<Synchronization::SystemMutex> guard(t.mutex);
     live = t.handles.contains(handle);
   }
-  if (live) {
-    recent.handles[recent.next] = handle;
-    recent.forgotten[recent.next] = forgotten;
-    recent.next = (recent.next + 1) % RecentLiveHandles::SIZE;
-  }
+  if (live) recent.keep(handle, forgotten);
   return live;
 }
 

@@ -5,7 +5,8 @@
 //
 // Every operation may run on any thread. Recording and forgetting take one
 // process-wide mutex; a check takes it too unless the calling thread found
-// the same handle live since the last handle was forgotten (on any thread).
+// the same handle live, or recorded it, since the last handle was forgotten
+// on another thread or since it forgot other handles itself.
 #pragma once
 
 #include <initializer_list>

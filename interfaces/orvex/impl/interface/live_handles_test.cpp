@@ -79,5 +79,37 @@ TEST(LiveHandlesTest, HandlesMadeTogetherAreRecordedAndForgottenTogether) {
   EXPECT_FALSE(isLiveHandle(h.at(3)));
 }
 
+TEST(LiveHandlesTest, AHandleRecordedHereIsRefusedOnceForgottenOnAnotherThread) {
+  // Recording keeps the handle as live on its thread: a forget elsewhere
+  // still ends it here, and one by this thread ends only what it names.
+  Handles h;
+  ASSERT_TRUE(registerLiveHandle(h.at(0)));
+  ASSERT_TRUE(registerLiveHandles({h.at(1), h.at(2)}));
+  std::thread([&] { unregisterLiveHandle(h.at(0)); }).join();
+  EXPECT_FALSE(isLiveHandle(h.at(0)));
+  EXPECT_TRUE(isLiveHandle(h.at(1)));
+  EXPECT_TRUE(isLiveHandle(h.at(2)));
+  unregisterLiveHandles({h.at(1)});
+  EXPECT_FALSE(isLiveHandle(h.at(1)));
+  EXPECT_TRUE(isLiveHandle(h.at(2)));
+  std::thread([&] { unregisterLiveHandle(h.at(2)); }).join();
+  EXPECT_FALSE(isLiveHandle(h.at(2)));
+}
+
+TEST(LiveHandlesTest, AForgetHereAfterOneElsewhereKeepsNothingStale) {
+  // Checked here, forgotten on another thread, then this thread forgets an
+  // unrelated handle: the first must not count as live again.
+  Handles h;
+  for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(registerLiveHandle(h.at(i)));
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(isLiveHandle(h.at(i)));
+  std::thread([&] { unregisterLiveHandle(h.at(0)); }).join();
+  unregisterLiveHandle(h.at(1));
+  EXPECT_FALSE(isLiveHandle(h.at(0)));
+  EXPECT_FALSE(isLiveHandle(h.at(1)));
+  EXPECT_TRUE(isLiveHandle(h.at(2)));
+  unregisterLiveHandle(h.at(2));
+  EXPECT_FALSE(isLiveHandle(h.at(2)));
+}
+
 }  // namespace
 }  // namespace ORVEX

@@ -46,10 +46,12 @@ FetchInfo::FetchInfo(ResultSetOwner& owner, const Session::ResultSetId& id,
 }
 
 FetchInfo::~FetchInfo() {
-  if (columns_ != nullptr && !borrowed_) {
-    zqtc::allocator& allocator = columns_->allocator();
-    columns_->~TranslatorArray();
-    zqtc::allocator::deallocate(allocator, columns_);
+  if (columns_ == nullptr || borrowed_) return;
+  // The connection may keep them for its next result of the same columns.
+  if (columns_->isKeepable()) {
+    connection_->keepColumns(*columns_);
+  } else {
+    columns_->destroy();
   }
 }
 

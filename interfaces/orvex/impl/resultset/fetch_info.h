@@ -6,7 +6,9 @@
 //
 // Rules this class keeps:
 // * The column translators are its own (and destroyed with it, the array
-//   object too) unless they were lent to it (a prepared statement's).
+//   object too, or given to the connection to keep when the array is
+//   keepable: translator_array.h) unless they were lent to it (a prepared
+//   statement's).
 // * Errors of its requests go to its own error list; the result set copies
 //   them.
 // * FETCH request: one segment of the message type, command options 0,

@@ -35,6 +35,54 @@ void TranslatorArray::clear() noexcept {
   descriptions_.clear();
   nameArea_ = 0;
   estimatedRowSize_ = 0;
+  keepable_ = false;
+}
+
+void TranslatorArray::destroy() noexcept {
+  zqtc::allocator& allocator = *allocator_;
+  this->~TranslatorArray();
+  zqtc::allocator::deallocate(allocator, this);
+}
+
+void TranslatorArray::markKeepable(const Conversion::ConnectionSettings& settings) noexcept {
+  keepable_ = false;
+  if (shared_ || descriptions_.empty()) return;
+  for (const Translator* t : translators_) {
+    if (t == nullptr || t->isEncrypted() || t->isLOBColumn()) return;
+  }
+  settings_ = settings;
+  keepable_ = true;
+}
+
+namespace {
+
+bool sameSettings(const Conversion::ConnectionSettings& a,
+                  const Conversion::ConnectionSettings& b) noexcept {
+  return a.chopBlanks == b.chopBlanks && a.chopBlanksInput == b.chopBlanksInput &&
+         a.spaceOption == b.spaceOption && a.decimalSeparator == b.decimalSeparator &&
+         a.dataFormatVersion == b.dataFormatVersion && a.spatialTypes == b.spatialTypes &&
+         a.businessSuiteMode == b.businessSuiteMode &&
+         a.everBusinessSuiteMode == b.everBusinessSuiteMode && a.diagnostics == b.diagnostics;
+}
+
+}  // namespace
+
+bool TranslatorArray::describesExactly(
+    const Communication::Protocol::ResultSetMetaDataPart& part,
+    const Conversion::ConnectionSettings& settings) const noexcept {
+  namespace P = Communication::Protocol;
+  if (!isKeepable() || !part.isValid()) return false;
+  const std::size_t readable = part.getReadableLength();
+  if (descriptions_.size() != P::PartHeader::SIZE + readable) return false;
+  if (part.getArgumentCount() < 0 ||
+      static_cast<std::uint32_t>(part.getArgumentCount()) != size()) {
+    return false;
+  }
+  // The kept header's argument count was checked through size(); the
+  // descriptors and names decide the rest.
+  return std::memcmp(descriptions_.data() + P::PartHeader::SIZE,
+                     part.getHeader() + P::PartHeader::SIZE, readable) == 0 &&
+         sameSettings(settings_, settings);
 }
 
 void TranslatorArray::assign(TranslatorArray& source) {

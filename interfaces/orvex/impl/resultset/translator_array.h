@@ -17,11 +17,19 @@
 //   that has none takes them from the copy of the RESULTSETMETADATA part
 //   the array keeps (keepColumnDescriptions), so that a result read
 //   without asking for its names never copies them.
+// * An array built from a result's RESULTSETMETADATA part may be kept by
+//   the connection when its result is done (Session::KeptColumns) and
+//   taken again for a later result whose part has the very same bytes,
+//   read under the same connection settings: its translators are then
+//   what building them anew would make. Only an array without client-side
+//   encryption and without LOB columns, built while the part had no
+//   extension, is offered (markKeepable).
 // * No lock: the owning statement or result set serialises access.
 #pragma once
 
 #include <cstdint>
 
+#include "interfaces/orvex/impl/connection/kept_columns.h"
 #include "interfaces/orvex/impl/translators/translator_factory.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/vector.h"
@@ -32,7 +40,7 @@ class ResultSetMetaDataPart;
 
 namespace ORVEX {
 
-class TranslatorArray {
+class TranslatorArray final : public Session::KeptColumns {
  public:
   using Translator = Conversion::Translator;
 
@@ -92,6 +100,19 @@ class TranslatorArray {
   // cannot be allocated.
   const Conversion::ColumnNames* columnNames(std::uint32_t index) const noexcept;
 
+  // Marks an owning array built from its kept descriptions under
+  // `settings` as one the connection may keep; nothing for an array that
+  // is shared, has no kept descriptions, an encrypted or a LOB column.
+  void markKeepable(const Conversion::ConnectionSettings& settings) noexcept;
+  bool isKeepable() const noexcept { return keepable_ && !shared_; }
+  // True when the array is keepable and `part` (read without extension) is
+  // byte for byte the part it was built from, under equal `settings`.
+  bool describesExactly(const Communication::Protocol::ResultSetMetaDataPart& part,
+                        const Conversion::ConnectionSettings& settings) const noexcept;
+  // ---- Session::KeptColumns ----
+  // Destroys the array and gives its block back to its allocator.
+  void destroy() noexcept override;
+
   bool ownsTranslators() const noexcept { return !shared_; }
   // Marks the translators as another's (true) or this array's own.
   void setShared(bool shared) noexcept { shared_ = shared; }
@@ -105,6 +126,8 @@ class TranslatorArray {
   std::int64_t estimatedRowSize_ = 0;
   zqtc::vector<std::uint8_t> descriptions_;  // the kept part: header and readable data
   std::uint32_t nameArea_ = 0;               // of the kept part
+  bool keepable_ = false;                    // markKeepable's verdict, until cleared
+  Conversion::ConnectionSettings settings_;  // those it was built under, when keepable
 };
 
 }  // namespace ORVEX

@@ -88,6 +88,10 @@ class ReplyParse {
   // every other code allows neither an id nor rows (a RESULTSET part that
   // only says that no row was found is allowed).
   bool answersItsFunctionCode() const noexcept;
+  // The translators the connection kept from an earlier result when they
+  // describe `metadata` exactly (translator_array.h), now this parse's;
+  // else null, and the connection keeps them.
+  TranslatorArray* takeKeptColumns(const P::ResultSetMetaDataPart& metadata) noexcept;
   // The key the last RESULTSETID part named; false before the first.
   bool lastKey(Session::ResultSetId& key) const noexcept;
   void debugLine(const char* text, const char* detail = "") const noexcept;
@@ -134,6 +138,20 @@ bool ReplyParse::answersItsFunctionCode() const noexcept {
   return true;
 }
 
+TranslatorArray* ReplyParse::takeKeptColumns(const P::ResultSetMetaDataPart& metadata) noexcept {
+  // With the method trace on, the translators are built anew, so that the
+  // trace shows every execution's building.
+  if (TraceSwitches::isOn(TraceSwitches::methodSwitchFor(TRACE_SHIFT_METHOD))) return nullptr;
+  if (c_.sessionSettings().clientSideEncryptionVersion != 0) return nullptr;
+  // Only TranslatorArray is a KeptColumns (kept_columns.h).
+  auto* kept = static_cast<TranslatorArray*>(c_.keptColumns());
+  if (kept == nullptr || !kept->describesExactly(metadata, c_.translatorSettings())) {
+    return nullptr;
+  }
+  c_.releaseKeptColumns();
+  return kept;
+}
+
 bool ReplyParse::lastKey(Session::ResultSetId& key) const noexcept {
   if (idCount_ == 0) return false;
   key = idCount_ == 1 ? firstKey_ : furtherKeys_[furtherKeys_.size() - 1];
@@ -153,6 +171,15 @@ ORVEX_Retcode ReplyParse::takeMetadata(const P::Part& part, bool* describe) {
     return ORVEX_OK;
   }
   if (first && callerColumns_ != nullptr) metadataChanged_ = true;
+  if (first && callerColumns_ == nullptr) {
+    if (TranslatorArray* kept = takeKeptColumns(metadata)) {
+      built_ = kept;
+      firstArray_ = kept;
+      ++metadataAccepted_;
+      if (describe != nullptr) *describe = true;
+      return ORVEX_OK;
+    }
+  }
   TranslatorArray* array = newArray(c_.getAllocator());
   if (first) {
     built_ = array;
@@ -449,6 +476,7 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
+  if (!part.isExtensionPresent()) array.markKeepable(settings);
   return trace.returns(ORVEX_OK);
 }
 

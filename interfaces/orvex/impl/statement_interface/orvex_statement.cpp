@@ -92,8 +92,15 @@ ORVEX_ResultSet* ORVEX_Statement::getResultSet() {
                             [&](Statement&) { return getResultSetInternal(); });
 }
 
+// The handle's storage as the frame around a call found it live (it is not
+// checked again), or null without one.
+ORVEX::StatementStorage* ORVEX_Statement::frameStorage() const noexcept {
+  if (storage_ == nullptr || !storage_->hasItem()) return nullptr;
+  return static_cast<ORVEX::StatementStorage*>(storage_);
+}
+
 ORVEX_ResultSet* ORVEX_Statement::getResultSetInternal() {
-  ORVEX::StatementStorage* storage = statementStorage();
+  ORVEX::StatementStorage* storage = frameStorage();
   if (storage == nullptr || record_ == nullptr) {
     ORVEX::takeNoImplementationPath();
     return nullptr;
@@ -108,7 +115,7 @@ ORVEX_ResultSet* ORVEX_Statement::getResultSetInternal() {
 }
 
 void ORVEX_Statement::clearResultSet() {
-  if (statementStorage() == nullptr || record_ == nullptr) {
+  if (frameStorage() == nullptr || record_ == nullptr) {
     ORVEX::takeNoImplementationPath();
     return;
   }

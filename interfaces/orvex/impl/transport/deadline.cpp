@@ -8,12 +8,7 @@ namespace Network {
 
 std::int64_t monotonicMillis() noexcept { return monotonicMicros() / 1000; }
 
-std::int64_t monotonicMicros() noexcept {
-  static const std::uint64_t frequency = platform::counter_frequency();
-  const std::uint64_t counts = platform::monotonic_counter();
-  return static_cast<std::int64_t>(counts / frequency * 1000000 +
-                                   counts % frequency * 1000000 / frequency);
-}
+std::int64_t monotonicMicros() noexcept { return platform::monotonic_microseconds(); }
 
 std::int64_t Deadline::remaining() const noexcept {
   if (!hasBudget()) return -1;

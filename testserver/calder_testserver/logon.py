@@ -150,6 +150,7 @@ class LogonSettings:
     # the server prefers them, what they share, and the reply token's form
     store: UserStore | None = None
     methods: tuple = logon_methods.METHOD_ORDER
+    chosen_method: str | None = None  # answered whether offered or not
     method_context: logon_methods.MethodContext = field(
         default_factory=lambda: logon_methods.MethodContext(None))
     token_form: TokenForm = DEFAULT_FORM
@@ -190,6 +191,11 @@ class LogonSettings:
                 raise ValueError(f"--methods: unknown {', '.join(unknown)}; of "
                                  f"{', '.join(logon_methods.METHOD_ORDER)}")
             self.methods = chosen
+        if args.choose_method is not None:
+            if args.choose_method not in logon_methods.CHOSEN_UNOFFERED:
+                raise ValueError(f"--choose-method {args.choose_method!r}: one of "
+                                 f"{', '.join(logon_methods.CHOSEN_UNOFFERED)}")
+            self.chosen_method = args.choose_method
         for text in args.token_fault:
             step, kind = parse_token_fault(text)
             self.token_faults[step] = kind
@@ -412,15 +418,25 @@ class Logon:
             offered[text] = data
         self.round = self.settings.rounds  # a real method takes one AUTHENTICATE round
         context = self.settings.method_context
-        candidates = (logon_methods.make_method(n, context) for n in self.settings.methods
-                      if n in offered)
-        self.method = next((m for m in candidates if m.available(user)), None)
+        chosen = self.settings.chosen_method
+        if chosen is not None:
+            # a server that chooses for itself: the method's challenge to
+            # the client's offer, or to one it makes up
+            self.method = logon_methods.make_method(chosen, context)
+            data = offered.get(chosen)
+            if data is None:
+                data = logon_methods.made_up_offer(chosen)
+        else:
+            candidates = (logon_methods.make_method(n, context) for n in self.settings.methods
+                          if n in offered)
+            self.method = next((m for m in candidates if m.available(user)), None)
+            data = None if self.method is None else offered[self.method.name]
         self.received("authenticate", round=1, **record, user=_text(user),
                       offered=",".join(offered),
                       method=None if self.method is None else self.method.name)
         if self.method is None:
             return None
-        return self.method.challenge(user, offered[self.method.name])
+        return self.method.challenge(user, data)
 
     def _authenticate_next(self, parameters: list[bytes], record: dict):
         """A later AUTHENTICATE round of a method that takes several

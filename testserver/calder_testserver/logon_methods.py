@@ -34,7 +34,7 @@ from cryptography.hazmat.primitives.serialization import (Encoding, NoEncryption
                                                           PrivateFormat, PublicFormat,
                                                           load_pem_private_key)
 
-from .auth_tokens import decode_token
+from .auth_tokens import decode_token, encode_token
 from .protocol import ProtocolError
 from .scram import (SCRAMPBKDF2SHA256, SCRAMSHA256, server_proof, verify_client_proof)
 from .user_store import TICKET_METHODS, UserStore, password_check
@@ -50,6 +50,9 @@ LDAP_SERVER_NONCE_SIZE = 32
 LDAP_SESSION_KEY_SIZE = 32
 LDAP_FAULTS = ("nonce", "key-581", "key-1024", "capability-2", "capability-0", "nonce-65")
 COOKIE_SIZE = 32
+# the methods a server may choose whether or not the client offered them
+# (--choose-method): their first client token can be made up
+CHOSEN_UNOFFERED = (LDAP, SCRAMPBKDF2SHA256, SCRAMSHA256)
 _CLIENT_ID = re.compile(rb"[0-9]+@.+", re.DOTALL)
 _COOKIE_LETTERS = string.ascii_letters + string.digits
 
@@ -308,6 +311,15 @@ class TicketMethod:
         if cookie:
             self.context.cookies.grant(user, cookie)
         return cookie
+
+
+def made_up_offer(name: str) -> bytes:
+    """The data of a first client token of method `name` (one of
+    CHOSEN_UNOFFERED), made up by a server that chooses the method although
+    the client did not offer it: a fresh client challenge (for LDAP with the
+    capability bytes)."""
+    nonce = secrets.token_bytes(CLIENT_CHALLENGE_SIZE)
+    return encode_token([nonce, LDAP_CAPABILITY]) if name == LDAP else nonce
 
 
 def make_method(name: str, context: MethodContext):

@@ -167,6 +167,9 @@ def logon_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser:
     real.add_argument("--methods", metavar="M1,M2,...",
                       help="the methods the server takes, in the order it prefers them "
                       f"(default {','.join(logon_methods.METHOD_ORDER)})")
+    real.add_argument("--choose-method", metavar="NAME",
+                      help="answer with this method whether or not the client offered it, one "
+                      f"of {', '.join(logon_methods.CHOSEN_UNOFFERED)}")
     real.add_argument("--ldap-key", metavar="PEM",
                       help="the server's RSA private key; generated there when missing")
     real.add_argument("--ldap-fault", metavar="KIND",

@@ -20,6 +20,25 @@ constexpr const char* kCouldNotParseOutput = "Could not parse output parameters"
 constexpr const char* kErrorWriting = "Error writing outputParameters";
 constexpr const char* kNoToken = "Could not add a token for any method";
 constexpr const char* kNoMethodTakesTheReply = "No authentication method takes the server's reply";
+constexpr const char* kChoseNotOffered = "The server chose the authentication method ";
+constexpr const char* kWhichWasNotOffered = ", which was not offered";
+constexpr const char* kChoseAnotherMethod =
+    "The server chose an authentication method that was not offered";
+constexpr std::size_t kLongestShownName = 32;
+
+// A method name as the server sent it may go into the error text only when
+// it looks like one: 1 to 32 ASCII letters, digits, '_' or '-'.
+bool isShowableName(const CodecParameterReference& name) noexcept {
+  if (name.size() == 0 || name.size() > kLongestShownName) return false;
+  const std::uint8_t* bytes = std::as_const(name).data();
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const std::uint8_t c = bytes[i];
+    const bool letterOrDigit =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!letterOrDigit && c != '_' && c != '-') return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -33,7 +52,7 @@ zqtc::allocated_ptr<Manager::Initiator> Manager::Initiator::create(zqtc::allocat
 }
 
 Manager::Initiator::Initiator(zqtc::allocator& a, MethodFactory factory)
-    : Manager(a), factory_(factory), errorTexts_(a) {}
+    : Manager(a), factory_(factory), offered_(a), errorTexts_(a) {}
 
 Manager::Initiator::~Initiator() = default;
 
@@ -76,10 +95,17 @@ bool Manager::Initiator::prepare(bool hasPassword) {
   if (offerMode_ == OfferMode::Password && (logonName_.empty() || !hasPassword)) {
     offerMode_ = OfferMode::External;
   }
-  for (const std::int32_t type : offeredMethodTypes(offerMode_)) {
+  for (const OfferedMethod& offered : offeredMethods(offerMode_)) {
     // Kerberos only where the platform provides Kerberos 5.
-    if (type == MethodType::GSS && !MethodGSS::isKerberosProvided()) continue;
-    if (!addMethod(type, "Prepare authentication: added method ")) return false;
+    if (offered.type == MethodType::GSS && !MethodGSS::isKerberosProvided()) continue;
+    // The password itself goes only to a server whose identity is proved.
+    if (offered.sendsThePassword && !serverAuthenticated_) {
+      DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Debug)
+          << "Prepare authentication: left out method type " << offered.type
+          << ", which sends the password, since the server is not authenticated";
+      continue;
+    }
+    if (!addMethod(offered.type, "Prepare authentication: added method ")) return false;
   }
   if (methods_.empty()) return false;
   state_ = STATE_PREPARED;
@@ -190,6 +216,7 @@ bool Manager::Initiator::firstRequest(const std::uint8_t*& token, std::size_t& t
       continue;
     }
     request.addParameters(parameters);
+    offered_.push_back(method.get());
     DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Debug)
         << "evaluate() was successful for method: " << method->getName();
   }
@@ -215,7 +242,7 @@ bool Manager::Initiator::evaluateReply(const void* reply, std::size_t replyLengt
     DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Debug) << kCouldNotParseInput;
     return failWith(kCouldNotParseInput, status);
   }
-  for (const zqtc::allocated_ptr<Method>& method : methods_) {
+  for (Method* method : offered_) {
     if (!method->isApplicable(parameters)) {
       DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Debug)
           << "Method is not applicable: " << method->getName();
@@ -256,12 +283,31 @@ bool Manager::Initiator::evaluateReply(const void* reply, std::size_t replyLengt
       request.addParameters(produced);
       if (!handOut(request, token, tokenLength, status)) return false;
     }
-    selected_ = method.get();
+    selected_ = method;
     return true;
   }
   // No method takes the reply: the exchange cannot go on, whatever the
   // status of the step before said.
-  return failWith(kNoMethodTakesTheReply, status);
+  return refuseReply(parameters, status);
+}
+
+bool Manager::Initiator::refuseReply(const CodecParameterList& parameters, EvalStatus& status) {
+  if (parameters.empty() || parameters[0].size() == 0)
+    return failWith(kNoMethodTakesTheReply, status);
+  const CodecParameterReference& name = parameters[0];
+  for (const Method* method : offered_) {
+    // An offered method's reply of another shape.
+    if (name.equals(method->getName())) return failWith(kNoMethodTakesTheReply, status);
+  }
+  // The server chose a method of its own: never one the client left out.
+  if (!isShowableName(name)) return failWith(kChoseAnotherMethod, status);
+  zqtc::string text(kChoseNotOffered, allocator_);
+  text.append(reinterpret_cast<const char*>(std::as_const(name).data()), name.size());
+  text += kWhichWasNotOffered;
+  DIAGNOSE_TRACE(TRACE_AUTHENTICATION, Diagnose::TraceTopic::Error) << text.c_str();
+  addErrorText(text);
+  status = EvalStatus::Error;
+  return false;
 }
 
 void Manager::Initiator::getErrorMessages(zqtc::string& out) const {

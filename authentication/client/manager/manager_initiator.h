@@ -21,6 +21,14 @@
 //   status of the others.
 // * The logon succeeds only through a method that accepted the server's
 //   final reply (SCRAM: a server proof that verifies).
+// * A method that hands the server the password itself (LDAP) is offered
+//   only to a server the channel authenticated (setServerAuthenticated):
+//   until told so, the driver takes the server for unproved, and a
+//   password logon offers the SCRAM methods alone.
+// * Only the methods that went into the first request see a reply: a
+//   server that answers with any other method is refused ("The server
+//   chose the authentication method NAME, which was not offered"), and
+//   nothing more is sent to it.
 // * The request token lives in a crypto buffer of the driver, valid until
 //   the next evaluate or the driver's destruction, and wiped. Error texts
 //   are the methods' own and the driver's fixed texts, never a secret.
@@ -93,12 +101,18 @@ class Manager::Initiator final : public Manager {
     hasIterationLimit_ = true;
   }
   OfferMode getOfferMode() const noexcept { return offerMode_; }
+  // Whether the channel proved who the server is (TLS with its chain and
+  // host name verified), before prepare; false until set.
+  void setServerAuthenticated(bool authenticated) noexcept { serverAuthenticated_ = authenticated; }
 
-  // Creates the methods of the offer mode (state 0 only). Without a logon
-  // name the session cookie mode fails; without a logon name or password
-  // the password mode becomes the external one. False when none was made.
+  // Creates the methods of the offer mode (state 0 only), leaving out those
+  // that send the password unless the server is authenticated. Without a
+  // logon name the session cookie mode fails; without a logon name or
+  // password the password mode becomes the external one. False when none
+  // was made.
   bool prepare(bool hasPassword) override;
-  // Creates the one method of `type` (state 0 only).
+  // Creates the one method of `type` (state 0 only): the caller's own
+  // choice, made whether or not the server is authenticated.
   bool prepareSingleMethod(std::int32_t type) override;
   // Hands the verifier to every method in turn, each first given the logon
   // name (when there is one); stops at the first refusal. True before
@@ -133,12 +147,18 @@ class Manager::Initiator final : public Manager {
   bool handOut(const CodecParameterCollection& token, const std::uint8_t*& data,
                std::size_t& length, EvalStatus& status);
   bool failWith(const char* text, EvalStatus& status);
+  // The refusal of a reply no offered method takes.
+  bool refuseReply(const CodecParameterList& parameters, EvalStatus& status);
   void addErrorText(const zqtc::string& text);
 
   MethodFactory factory_;
   OfferMode offerMode_ = OfferMode::Password;
   std::uint32_t iterationLimit_ = 0;
   bool hasIterationLimit_ = false;
+  bool serverAuthenticated_ = false;
+  // The methods whose token went into the first request, in its order;
+  // only they are asked about a reply.
+  zqtc::vector<Method*> offered_;
   zqtc::vector<zqtc::string> errorTexts_;
 };
 

@@ -1,9 +1,10 @@
 // The logon exchange driver: which methods it offers for which credentials
-// and in which order, transcripts of whole exchanges against scripted
-// server replies (the first AUTHENTICATE token, the chosen method's
-// continuation, the CONNECT token, the CONNECT reply), and the failures:
-// each ends with a false result and the Error status, whatever status an
-// earlier step or another method left behind.
+// and in which order (LDAP only to an authenticated server), transcripts of
+// whole exchanges against scripted server replies (the first AUTHENTICATE
+// token, the chosen method's continuation, the CONNECT token, the CONNECT
+// reply), and the failures: each ends with a false result and the Error
+// status, whatever status an earlier step or another method left behind; a
+// server that answers with a method the driver did not offer gets nothing.
 #include "authentication/client/manager/manager_initiator.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +40,8 @@ zqtc::allocated_ptr<Method> scriptedFactory(std::int32_t type, const void* name,
                                             zqtc::allocator& a) {
   const auto found = driverTestScripts.find(type);
   if (found == driverTestScripts.end()) {
-    // LDAP would join every password exchange; these scripts are about the
-    // two SCRAM methods alone.
+    // LDAP would join the password exchanges with an authenticated server;
+    // these scripts are about the two SCRAM methods alone.
     if (type == MethodType::LDAP) return {};
     return createMethod(type, name, length, a);
   }
@@ -53,6 +54,9 @@ zqtc::allocated_ptr<Method> scriptedFactory(std::int32_t type, const void* name,
 struct Exchange {
   explicit Exchange(zqtc::allocator& a, MethodFactory factory = &createMethod)
       : driver(makeDriver(a, factory)) {}
+  Exchange(zqtc::allocator& a, bool serverAuthenticated) : Exchange(a) {
+    driver->setServerAuthenticated(serverAuthenticated);
+  }
 
   // LDAP joins the password methods only with the outside library's
   // provider: it is loaded first, so that every test (alone or after the
@@ -99,16 +103,28 @@ TEST(LogonDriver, OffersTheMethodsThatFitTheCredentialsInOrder) {
     bool sends;  // the first request goes out
     std::vector<std::string> offered;
     OfferMode modeAfter;
+    bool serverAuthenticated = false;
   };
   const Case cases[] = {
-      {"name and password",
+      // LDAP sends the password itself: only a server whose identity the
+      // channel proved is offered it.
+      {"name and password, server not authenticated",
+       "user",
+       true,
+       OfferMode::Password,
+       true,
+       true,
+       {"SCRAMPBKDF2SHA256", "SCRAMSHA256"},
+       OfferMode::Password},
+      {"name and password, server authenticated",
        "user",
        true,
        OfferMode::Password,
        true,
        true,
        {"LDAP", "SCRAMPBKDF2SHA256", "SCRAMSHA256"},
-       OfferMode::Password},
+       OfferMode::Password,
+       true},
       // The ticket methods are prepared, but a verifier that carries no
       // ticket prefix leaves nothing to offer.
       {"name, no password",
@@ -138,7 +154,7 @@ TEST(LogonDriver, OffersTheMethodsThatFitTheCredentialsInOrder) {
        OfferMode::SessionCookie},
   };
   for (const Case& c : cases) {
-    Exchange x(a);
+    Exchange x(a, c.serverAuthenticated);
     x.driver->setLogonName(c.logonName.data(), c.logonName.size());
     x.driver->setOfferMode(c.mode);
     EXPECT_EQ(x.driver->prepare(c.hasPassword), c.prepared) << c.what;
@@ -189,23 +205,29 @@ TEST(LogonDriver, PasswordLogonTranscripts) {
     const char* what;
     bool pbkdf2;
     bool forged;  // the server's proof differs in its last byte
+    bool serverAuthenticated;  // LDAP is offered too
   };
   const Case cases[] = {
-      {"server chooses PBKDF2", true, false},
-      {"server chooses SHA-256", false, false},
-      {"PBKDF2, forged server proof", true, true},
-      {"SHA-256, forged server proof", false, true},
+      {"server chooses PBKDF2", true, false, false},
+      {"server chooses SHA-256", false, false, false},
+      {"PBKDF2, forged server proof", true, true, false},
+      {"SHA-256, forged server proof", false, true, false},
+      {"authenticated server chooses PBKDF2 over LDAP", true, false, true},
+      {"authenticated server chooses SHA-256 over LDAP", false, false, true},
   };
   for (const Case& c : cases) {
-    Exchange x(a);
+    Exchange x(a, c.serverAuthenticated);
     x.driver->setLogonName("user", 4);
     ASSERT_TRUE(x.driver->prepare(true));
     ASSERT_TRUE(x.driver->setPlainVerifier("pw", 2));
     ASSERT_TRUE(x.step("")) << c.what;
     const std::vector<std::string> first = x.sent();
-    ASSERT_EQ(first.size(), 7u) << c.what;  // the name, then LDAP and both SCRAM methods
+    // The name, LDAP's offer when it is made, then both SCRAM methods.
+    const std::size_t scram = c.serverAuthenticated ? 3 : 1;
+    ASSERT_EQ(first.size(), scram + 4) << c.what;
+    EXPECT_EQ(first[scram], "SCRAMPBKDF2SHA256") << c.what;
     ScramServer server(c.pbkdf2);
-    server.prove(first[c.pbkdf2 ? 4 : 6], "pw");
+    server.prove(first[scram + (c.pbkdf2 ? 1 : 3)], "pw");
 
     ASSERT_TRUE(x.step(server.challengeReply())) << c.what;
     EXPECT_EQ(x.status, EvalStatus::Completed) << c.what;
@@ -253,32 +275,69 @@ TEST(LogonDriver, RepliesItCannotUseEndInErrorWhateverTheStatusWas) {
     const char* what;
     std::string reply;
     const char* errors;
+    bool serverAuthenticated = false;
   };
   const Case cases[] = {
       {"a reply that does not read", std::string("\x05\x00\x01", 3),
        "Could not parse input parameters"},
-      {"a reply no method can use", tokenOf({"LDAP", "x"}),
-       "Authentication method LDAP failed on the server's reply"},
-      {"a reply no method takes", tokenOf({"KERBEROS", "x"}),
+      {"a reply the offered method cannot use", tokenOf({"LDAP", "x"}),
+       "Authentication method LDAP failed on the server's reply", true},
+      // The server chooses for itself: LDAP, left out for a server whose
+      // identity is unproved, gets no answer and so no password.
+      {"LDAP, not offered", tokenOf({"LDAP", "x"}),
+       "The server chose the authentication method LDAP, which was not offered"},
+      {"a method the client does not know", tokenOf({"KERBEROS", "x"}),
+       "The server chose the authentication method KERBEROS, which was not offered"},
+      {"a method name that is no name", tokenOf({"LD\nAP\x01", "x"}),
+       "The server chose an authentication method that was not offered"},
+      {"a method name too long to show", tokenOf({std::string(33, 'M'), "x"}),
+       "The server chose an authentication method that was not offered"},
+      {"an offered method's reply of another shape", tokenOf({"SCRAMSHA256", "x", "y"}),
        "No authentication method takes the server's reply"},
       {"a reply without a method name", tokenOf({""}),
        "No authentication method takes the server's reply"},
   };
   for (const Case& c : cases) {
-    Exchange x(a);
+    Exchange x(a, c.serverAuthenticated);
     x.driver->setLogonName("user", 4);
     ASSERT_TRUE(x.driver->prepare(true));
     ASSERT_TRUE(x.driver->setPlainVerifier("pw", 2));
     ASSERT_TRUE(x.step(""));
     ASSERT_EQ(x.status, EvalStatus::Continue);
+    const std::uint8_t* first = x.token;
     EXPECT_FALSE(x.step(c.reply)) << c.what;
     EXPECT_EQ(x.status, EvalStatus::Error) << c.what;
     EXPECT_EQ(x.errors(), c.errors) << c.what;
+    EXPECT_EQ(x.token, first) << "no further token: " << c.what;
   }
 
   Exchange early(a);
   EXPECT_FALSE(early.step(""));
   EXPECT_EQ(early.status, EvalStatus::Initial) << "before prepare nothing changes";
+}
+
+// A method that was prepared but did not go into the first request (its
+// ticket prefix did not fit) does not take a reply either: a server that
+// names it would otherwise have the ticket sent under that method's name.
+TEST(LogonDriver, AMethodLeftOutOfTheOfferTakesNoReply) {
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  const std::string ticket = "eyJhbGciOiJub25lIn0.eyJzdWIiOiJ1In0.";
+  for (const char* chosen : {"SAML", "TessanLogon"}) {
+    Exchange x(a, true);
+    ASSERT_TRUE(x.driver->prepare(true));  // no logon name: the ticket methods
+    ASSERT_TRUE(x.driver->setPlainVerifier(ticket.data(), ticket.size()));
+    ASSERT_TRUE(x.step(""));
+    ASSERT_EQ(offeredNames(x.sent()).back(), "JWT") << chosen;
+    const std::uint8_t* first = x.token;
+    EXPECT_FALSE(x.step(tokenOf({chosen, "dbuser"}))) << chosen;
+    EXPECT_EQ(x.status, EvalStatus::Error) << chosen;
+    EXPECT_EQ(x.errors(), std::string("The server chose the authentication method ") + chosen +
+                              ", which was not offered");
+    EXPECT_EQ(x.token, first) << chosen;
+    // The method the driver offered still takes its reply.
+    ASSERT_TRUE(x.step(tokenOf({"JWT", "dbuser"}))) << chosen;
+    EXPECT_EQ(x.sent(), (std::vector<std::string>{"dbuser", "JWT", ""})) << chosen;
+  }
 }
 
 TEST(LogonDriver, OneMethodsFailureNeitherSpoilsNorRescuesTheExchange) {
@@ -337,7 +396,7 @@ TEST(LogonDriver, TheDestroyedDriverLeavesNoPasswordOrProofInFreedMemory) {
   const std::string password = "Geheim-\xE2\x82\xAC-Passwort";
   ScramServer server(true);
   {
-    Exchange x(a);
+    Exchange x(a, true);
     x.driver->setLogonName("user", 4);
     ASSERT_TRUE(x.driver->prepare(true));
     ASSERT_TRUE(x.driver->setPlainVerifier(password.data(), password.size()));

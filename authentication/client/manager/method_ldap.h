@@ -4,7 +4,9 @@
 // (ldap_credential_encryption.h). Only the provider on the outside
 // cryptographic library (type Vaultcore) has the RSA it needs: with any
 // other provider configured, or none, every evaluate fails, so that the
-// driver leaves the method out of the first request.
+// driver leaves the method out of the first request. Whoever answers as the
+// server reads the password, so the driver offers LDAP only to a server the
+// channel authenticated (offer_order.h).
 //
 // Tokens (braces: one parameter holding a nested token):
 //

@@ -13,9 +13,6 @@ bool Initiator::checkChallenge(const CodecParameterList& challenge) {
   if (saltLength < static_cast<std::int64_t>(kSaltSize)) {
     return refuse("Salt length is too small: ", saltLength);
   }
-  if (saltLength > static_cast<std::int64_t>(kSaltSize)) {
-    return refuse("Salt length is too big: ", saltLength);
-  }
   const CodecParameterReference& rounds = challenge[2];
   if (rounds.size() != 4) {
     return refuse("Rounds are not in the correct size: ", static_cast<std::int64_t>(rounds.size()));

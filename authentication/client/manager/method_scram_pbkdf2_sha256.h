@@ -7,18 +7,20 @@
 // clang-format off
 //   | value      | accepted                | trace when refused                        |
 //   |------------|-------------------------|-------------------------------------------|
-//   | salt       | exactly 16 bytes        | "Salt length is too small: " / "Salt length is too big: " |
+//   | salt       | at least 16 bytes       | "Salt length is too small: "              |
 //   | iterations | a parameter of 4 bytes  | "Rounds are not in the correct size: "    |
 //   | iterations | at least 15,000         | "Number of iterations is too small: "     |
 //   | iterations | at most the limit       | "Number of iterations is too large: "     |
 // clang-format on
-// (The primitive derives from 16-byte salts only: a longer one is refused
-// here, as a failed logon, before it could raise there.) The limit bounds
-// the work a server can make the client do: the derivation takes about
-// half a microsecond an iteration and cannot be interrupted, so a count of
-// 2^31 - 1 would hold the logon for a quarter of an hour. It is
-// kDefaultIterationLimit unless setIterationLimit gives another. Each
-// refusal is also the method's error text (getErrorText), for the user.
+// The primitive derives from 16-byte salts only: a longer one passes these
+// checks, and the primitive raises zqtc::runtime_error "SaltLength must be
+// 16 but is N" before it derives anything, which ends the logon with that
+// text. The limit bounds the work a server can make the client do: the
+// derivation takes about half a microsecond an iteration and cannot be
+// interrupted, so a count of 2^31 - 1 would hold the logon for a quarter of
+// an hour. It is kDefaultIterationLimit unless setIterationLimit gives
+// another. Each refusal is also the method's error text (getErrorText),
+// for the user.
 #pragma once
 
 #include <cstddef>

@@ -21,6 +21,8 @@
 #include "crypto/shared/common/testing/trace_capture.h"
 #include "crypto/shared/scram/scram.h"
 #include "testing_support/hex_text.h"
+#include "zqt/base/stdexcept.h"
+#include "zqt/testing/allocator_and_crash_doubles.h"
 
 namespace Authentication::Client {
 namespace {
@@ -172,16 +174,6 @@ TEST(MethodSCRAM, ChecksTheServersChallenge) {
        "Number of iterations is too large: 20001",
        20000,
        "Number of iterations is too large: 20001 (at most 20000)"},
-      {"PBKDF2: salt of 15 bytes",
-       true,
-       {std::string(15, 's'), challenge, bigEndian(20000)},
-       false,
-       "Salt length is too small: 15"},
-      {"PBKDF2: salt of 17 bytes",
-       true,
-       {std::string(17, 's'), challenge, bigEndian(20000)},
-       false,
-       "Salt length is too big: 17"},
       {"PBKDF2: rounds of 3 bytes",
        true,
        {salt16, challenge, std::string(3, '\x7F')},
@@ -222,6 +214,57 @@ TEST(MethodSCRAM, ChecksTheServersChallenge) {
     // The refusal is the logon's error text too, so that the failed logon
     // says why.
     EXPECT_STREQ(text.c_str(), *c.errorText != 0 ? c.errorText : c.trace) << c.what;
+  }
+}
+
+// The PBKDF2 method takes a salt of exactly 16 bytes: a shorter one it
+// refuses itself, a longer one reaches the primitive, which raises before
+// it derives anything; either way no proof goes out.
+TEST(MethodSCRAM, PBKDF2TakesA16ByteSaltOnly) {
+  zqtc::allocator& a = zqtc::allocator::get_default();
+  const std::string challenge(32, 'c');
+  struct Case {
+    std::size_t length;
+    const char* refusal;  // the method's own text, or null
+    const char* raised;   // the primitive's text, or null
+  };
+  const Case cases[] = {
+      {0, "Salt length is too small: 0", nullptr},
+      {1, "Salt length is too small: 1", nullptr},
+      {15, "Salt length is too small: 15", nullptr},
+      {16, nullptr, nullptr},
+      {17, nullptr, "SaltLength must be 16 but is 17"},
+      {32, nullptr, "SaltLength must be 16 but is 32"},
+      {255, nullptr, "SaltLength must be 16 but is 255"},
+      {4096, nullptr, "SaltLength must be 16 but is 4096"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("salt of " + std::to_string(c.length) + " bytes");
+    const std::unique_ptr<MethodSCRAM> method = makeScram(true, a);
+    ASSERT_TRUE(method->setPlainVerifier("pw", 2));
+    startExchange(*method);
+    EvalStatus status = EvalStatus::Continue;
+    std::string produced;
+    const std::string reply =
+        replyOf(method->getName(), {std::string(c.length, 's'), challenge, bigEndian(15000)});
+    if (c.raised != nullptr) {
+      try {
+        evaluateWith(*method, reply, status, &produced);
+        ADD_FAILURE() << "nothing raised";
+      } catch (const zqtc::runtime_error& e) {
+        EXPECT_EQ(zqtc::testing::rendered(e), c.raised);
+      }
+      EXPECT_TRUE(produced.empty());
+      EXPECT_NE(method->getState(), MethodSCRAM::COMPLETED);
+      continue;
+    }
+    const bool accepted = c.refusal == nullptr;
+    EXPECT_EQ(evaluateWith(*method, reply, status, &produced), accepted);
+    EXPECT_EQ(status, accepted ? EvalStatus::Completed : EvalStatus::Error);
+    EXPECT_EQ(produced.empty(), !accepted);
+    zqtc::string text(a);
+    method->getErrorText(text);
+    EXPECT_STREQ(text.c_str(), accepted ? "" : c.refusal);
   }
 }
 

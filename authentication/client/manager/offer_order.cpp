@@ -6,15 +6,18 @@ namespace Authentication::Client {
 
 namespace {
 
-constexpr std::int32_t kPasswordMethods[] = {MethodType::LDAP, MethodType::SCRAMPBKDF2SHA256,
-                                             MethodType::SCRAMSHA256};
-constexpr std::int32_t kExternalMethods[] = {MethodType::GSS, MethodType::SAML,
-                                             MethodType::TessanLogon, MethodType::JWT};
-constexpr std::int32_t kSessionCookieMethods[] = {MethodType::SessionCookie};
+constexpr OfferedMethod kPasswordMethods[] = {{MethodType::LDAP, true},
+                                              {MethodType::SCRAMPBKDF2SHA256, false},
+                                              {MethodType::SCRAMSHA256, false}};
+constexpr OfferedMethod kExternalMethods[] = {{MethodType::GSS, false},
+                                              {MethodType::SAML, false},
+                                              {MethodType::TessanLogon, false},
+                                              {MethodType::JWT, false}};
+constexpr OfferedMethod kSessionCookieMethods[] = {{MethodType::SessionCookie, false}};
 
 }  // namespace
 
-std::span<const std::int32_t> offeredMethodTypes(OfferMode mode) noexcept {
+std::span<const OfferedMethod> offeredMethods(OfferMode mode) noexcept {
   switch (mode) {
     case OfferMode::Password:
       return kPasswordMethods;

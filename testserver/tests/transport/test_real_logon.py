@@ -6,6 +6,7 @@ option switches, the first-reply fault and DBCONNECTINFO."""
 
 import pytest
 
+from calder_testserver.auth_tokens import decode_token
 from calder_testserver.db_connect_info import UNKNOWN_DATABASE_CODE
 from calder_testserver.logon import AUTHENTICATION_FAILED
 from calder_testserver.logon_methods import LdapKey
@@ -153,6 +154,45 @@ def test_ldap_key_file_is_made_owner_only_and_kept(tmp_path, user_db):
         assert key.stat().st_mode & 0o777 == 0o600
         written.append(key.read_bytes())
     assert written[0] == written[1] and b"PRIVATE KEY" in written[0]
+
+
+class ReplyKeepingDriver(Driver):
+    """A Driver that keeps the server's replies."""
+
+    def __init__(self, user, methods):
+        super().__init__(user, methods)
+        self.replies = []
+
+    def evaluate(self, reply):
+        if reply is not None:
+            self.replies.append(reply)
+        return super().evaluate(reply)
+
+
+@pytest.mark.parametrize("chosen, offered", [("LDAP", ["SCRAMPBKDF2SHA256", "SCRAMSHA256"]),
+                                             ("SCRAMSHA256", ["LDAP"]),
+                                             ("SCRAMPBKDF2SHA256", ["SCRAMSHA256"])])
+def test_a_server_that_chooses_a_method_not_offered(tmp_path, user_db, chosen, offered):
+    with start(tmp_path, user_db, "--choose-method", chosen) as running:
+        driver = ReplyKeepingDriver(USER, [m for m in password_methods() if m.name in offered])
+        with Channel.tcp(running.port, timeout=5) as channel:
+            channel.open()
+            with pytest.raises(LogonError, match="no method applicable"):
+                authenticate_and_connect(channel, None, initiator=driver, client_id=CLIENT_ID)
+    (reply,) = driver.replies
+    name, data = decode_token(reply)
+    assert name == chosen.encode()
+    nested = decode_token(data)
+    assert len(nested) == (4 if chosen == "LDAP" else 3 if chosen == "SCRAMPBKDF2SHA256" else 2)
+    if chosen == "LDAP":
+        assert b"PUBLIC KEY" in nested[2] and nested[3] == b"\x01"
+
+
+def test_a_chosen_method_that_was_offered_is_served_as_usual(tmp_path, user_db):
+    # the default order prefers SCRAMPBKDF2SHA256; the switch takes LDAP
+    with start(tmp_path, user_db, "--choose-method", "LDAP") as running:
+        result, driver = logon(running.port, USER, password_methods())
+    assert result.outcome == "connected" and driver.selected.name == "LDAP"
 
 
 # ------------------------------------------------------------ tickets and cookies

@@ -1,13 +1,13 @@
 // libFuzzer target: the server's replies of a logon exchange, of any
 // bytes. The first two input bytes (little-endian) are the length of the
 // first reply, which follows; the second reply is the rest. A logon driver
-// offers the password methods for a user and a password, builds its first
-// request, and evaluates the first reply and, when the exchange goes on,
-// the second (the final reply with the server's proof). The whole input is
-// also read as a token and each of its parameters as a nested one. No
-// input may make a reader look past a token (the sanitizers report it),
-// crash or loop without end; a refused reply ends the exchange with an
-// error.
+// offers the password methods (LDAP included, as to an authenticated
+// server) for a user and a password, builds its first request, and
+// evaluates the first reply and, when the exchange goes on, the second (the
+// final reply with the server's proof). The whole input is also read as a
+// token and each of its parameters as a nested one. No input may make a
+// reader look past a token (the sanitizers report it), crash or loop
+// without end; a refused reply ends the exchange with an error.
 #include <cstddef>
 #include <cstdint>
 
@@ -50,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Manager::Initiator driver(allocator);
   driver.setLogonName("FUZZ_USER", 9);
   driver.setIterationLimit(kIterationLimit);
+  // As over verified TLS, so that LDAP is offered too and its replies are
+  // read.
+  driver.setServerAuthenticated(true);
   if (!driver.prepare(true) || !driver.setPlainVerifier("Secret1!")) return 0;
   const std::uint8_t* token = nullptr;
   std::size_t tokenLength = 0;

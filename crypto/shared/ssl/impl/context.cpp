@@ -3,6 +3,7 @@
 #include "crypto/shared/common/crypto_errors.h"
 #include "crypto/shared/configuration/configuration.h"
 #include "crypto/shared/ssl/engine.h"
+#include "crypto/shared/ssl/server_identity.h"
 #include "crypto/shared/ssl/vhosts.h"
 #include "crypto/shared/x509/certificate_store.h"
 #include "zqt/base/exception.h"
@@ -23,15 +24,7 @@ void Context::getCertificateStore(zqtc::smartptr_handle<X509::CertificateStore>&
 }
 
 bool Context::verificationRequired() const noexcept {
-  if (configuration_ == nullptr) return true;
-  switch (type_) {
-    case ContextType::EXTERNAL:
-    case ContextType::DATABASE_REPLICATION:
-    case ContextType::HTTPS:
-      return configuration_->getExternalCertificateVerificationRequired();
-    default:
-      return configuration_->getInternalCertificateVerificationRequired();
-  }
+  return configuration_ == nullptr || certificateVerificationRequired(*configuration_, type_);
 }
 
 zqtc::smartptr_handle<Engine> Context::createEngine(std::int32_t, zqtc::allocator&) {

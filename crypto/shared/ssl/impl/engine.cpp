@@ -8,6 +8,7 @@
 #include "crypto/shared/common/crypto_trace.h"
 #include "crypto/shared/configuration/configuration.h"
 #include "crypto/shared/ssl/host_name_check.h"
+#include "crypto/shared/ssl/server_identity.h"
 #include "crypto/shared/ssl/tls_errors.h"
 
 namespace Crypto::SSL {
@@ -76,10 +77,7 @@ Engine::HandshakeStatus Engine::unwrap(const std::uint8_t* input, std::size_t in
 
 void Engine::validateHostName() const {
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "ENTER Engine::validateHostName";
-  const Configuration& configuration = getConfiguration();
-  const zqtc::string& name = configuration.getTargetPrincipalName().empty()
-                                 ? configuration.getHostname()
-                                 : configuration.getTargetPrincipalName();
+  const zqtc::string& name = hostNameToCheck(getConfiguration());
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug) << "validateHostName: target principal name=" << name.c_str();
   if (name.empty()) {
     DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Error) << "Engine::validateHostName: no host name provided!";

@@ -436,6 +436,7 @@ bool LogonExchange::run() {
   user.release();
   initiator_.setIterationLimit(PropertyReaders::readUnsigned(
       channel.getConnectionURI(), ConnectProperty::PBKDF2ITERATIONLIMIT));
+  initiator_.setServerAuthenticated(channel.isServerAuthenticated());
   if (withCookie) {
     initiator_.setMethodSelection(AuthenticationInitiator::METHOD_SESSION_COOKIE);
     initiator_.prepare(false);

@@ -31,6 +31,10 @@
 //   default 1,000,000) is the largest iteration count the
 //   initiator derives a key with. A server that asks for more ends the
 //   logon before any derivation, with the initiator's error text.
+// * The password goes to no server whose identity is unproved: the
+//   initiator learns whether the channel authenticated the server (TLS
+//   with its chain and host name verified) and offers the methods that
+//   hand the server the password itself (LDAP) only then.
 // * Every wait keeps to the time-out: a deadline that has passed is
 //   ERR_ORVEX_CONNECT_TIMEOUT, never a send or receive without time-out.
 // * One buffer serves the whole exchange. A reply larger than it arrives in

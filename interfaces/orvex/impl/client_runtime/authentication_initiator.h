@@ -37,6 +37,11 @@ class AuthenticationInitiator {
   // prepare); a server that asks for more fails the evaluation at once.
   // An initiator that derives nothing by iterations ignores it.
   virtual void setIterationLimit(std::uint32_t) {}
+  // Whether the channel proved who the server is (TLS with its chain and
+  // host name verified; before prepare). Only such a server is offered a
+  // method that hands it the password itself; an initiator that has none
+  // ignores it.
+  virtual void setServerAuthenticated(bool) {}
   // The logon name in CESU-8; the initiator keeps its own copy.
   virtual void setLogonName(const std::uint8_t* bytes, std::size_t length) = 0;
   virtual bool prepare(bool passwordGiven) = 0;

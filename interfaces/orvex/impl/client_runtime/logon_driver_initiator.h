@@ -41,6 +41,9 @@ class LogonDriverInitiator final : public AuthenticationInitiator {
 
   void setMethodSelection(std::int32_t method) override;
   void setIterationLimit(std::uint32_t limit) override { driver_->setIterationLimit(limit); }
+  void setServerAuthenticated(bool authenticated) override {
+    driver_->setServerAuthenticated(authenticated);
+  }
   void setLogonName(const std::uint8_t* bytes, std::size_t length) override;
   bool prepare(bool passwordGiven) override;
   bool setPlainVerifier(const std::uint8_t* bytes, std::size_t length) override;

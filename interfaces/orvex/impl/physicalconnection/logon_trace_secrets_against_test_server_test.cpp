@@ -1,6 +1,7 @@
 // No secret of a logon reaches the client trace: a logon with each method
-// (both SCRAM methods and LDAP with a password, JWT and SAML with a ticket,
-// a session cookie) with the SQL, PACKET and DEBUG trace on leaves a trace
+// (both SCRAM methods and LDAP with a password, LDAP over TLS that verified
+// the server, JWT and SAML with a ticket, a session cookie) with the SQL,
+// PACKET and DEBUG trace on leaves a trace
 // that shows the AUTHENTICATION parts but holds the secret in no form a
 // trace line could show it: as text, as hex digits in either case, or as a
 // hex dump's spaced digits, whole or in pieces.
@@ -8,10 +9,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crypto/shared/provider/testing/real_providers.h"
+#include "crypto/shared/tls/testing/certificate_files.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/real_logon_test_server.h"
+#include "interfaces/orvex/impl/tls/testing/tls_providers.h"
 
 namespace ORVEX {
 namespace {
@@ -54,10 +58,12 @@ constexpr std::int64_t kLogonBudgetMs = 30000;
 // AUTHENTICATION parts. Its budget leaves room for a loaded machine: an LDAP
 // logon under the sanitizers took more than 3 s at a load of 12 a core.
 RealLogonResult tracedLogon(std::uint16_t port, const std::string& user, const std::string& secret,
-                            const std::string& cookie = "") {
+                            const std::string& cookie = "",
+                            std::vector<std::pair<std::string, std::string>> properties = {}) {
   RealLogonExtras extras;
   extras.traced = true;
   extras.sessionCookie = cookie;
+  extras.properties = std::move(properties);
   RealLogonResult r = testing::logOnForReal(port, user, secret, kLogonBudgetMs, extras);
   EXPECT_EQ(r.logonRc, 0) << r.errorCode << " " << r.errorText;
   EXPECT_NE(r.trace.find("PART 1 AUTHENTICATION"), std::string::npos) << r.trace;
@@ -67,7 +73,10 @@ RealLogonResult tracedLogon(std::uint16_t port, const std::string& user, const s
 
 TEST(LogonTraceSecrets, NoPasswordTicketOrCookieReachesTheTraceOfALogon) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("users.py"));
-  // LDAP is offered only with the outside library's provider.
+  const Crypto::testing::CertificateFiles& f = Crypto::testing::CertificateFiles::get();
+  if (!f.ok()) GTEST_SKIP() << "openssl could not make the certificates";
+  // LDAP is offered only with the outside library's provider, over TLS
+  // that verified the server.
   Crypto::Provider::testing::loadedVaultcoreLib();
   const std::vector<RealLogonUser> passwordUsers = {
       {"scramuser", "Qv7\xC3\xA9zK-pW2 \xE6\x97\xA5r", "SCRAMSHA256", 15000},
@@ -92,7 +101,8 @@ TEST(LogonTraceSecrets, NoPasswordTicketOrCookieReachesTheTraceOfALogon) {
     ASSERT_TRUE(users.addTicket(t.method, t.user, t.ticket, &out)) << out;
   ASSERT_TRUE(ldapUsers.add(ldapUser, &out)) << out;
   RealLogonServer server(users, {});
-  RealLogonServer ldapServer(ldapUsers, {"--methods", "LDAP"});
+  RealLogonServer ldapServer(
+      ldapUsers, {"--methods", "LDAP", "--tls-cert", f.chain("good"), "--tls-key", f.key("good")});
   ASSERT_NE(server.port(), 0) << server.output();
   ASSERT_NE(ldapServer.port(), 0) << ldapServer.output();
 
@@ -102,7 +112,11 @@ TEST(LogonTraceSecrets, NoPasswordTicketOrCookieReachesTheTraceOfALogon) {
   }
   {
     SCOPED_TRACE("LDAP");
-    const RealLogonResult r = tracedLogon(ldapServer.port(), ldapUser.name, ldapUser.password);
+    std::vector<std::pair<std::string, std::string>> tls =
+        testing::tlsProperties(testing::TlsProvider::Vaultcore);
+    tls.emplace_back("sslHostNameInCertificate", "db.calder.test");
+    const RealLogonResult r =
+        tracedLogon(ldapServer.port(), ldapUser.name, ldapUser.password, "", std::move(tls));
     EXPECT_NE(r.trace.find("method: LDAP"), std::string::npos) << r.trace;
     expectNoSecretIn(r.trace, ldapUser.password);
   }

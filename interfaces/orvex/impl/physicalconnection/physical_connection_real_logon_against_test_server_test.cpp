@@ -1,8 +1,9 @@
 // A physical connection logs on to the test server over TCP with the logon
 // driver and the real methods: both SCRAM methods across random passwords
-// (non-ASCII ones included) and iteration counts, and LDAP; a wrong password
-// is refused; each of the server's logon fault switches ends the logon with
-// its error within a bounded time.
+// (non-ASCII ones included) and iteration counts (LDAP, offered over
+// verified TLS only: physical_connection_ldap_logon_against_test_server_test.cpp);
+// a wrong password is refused; each of the server's logon fault switches
+// ends the logon with its error within a bounded time.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "crypto/shared/provider/testing/real_providers.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/real_logon_test_server.h"
 
 namespace ORVEX {
@@ -94,22 +94,6 @@ TEST(PhysicalConnectionRealLogonTest, AWrongPasswordIsRefusedByTheServer) {
   EXPECT_EQ(refused.errorText.find(u.password), std::string::npos) << refused.errorText;
 }
 
-// Disabled: the server answers this LDAP logon with error 10 "authentication
-// failed"; the cause (client or server side) is not found yet.
-TEST(PhysicalConnectionRealLogonTest, LdapLogsOnWithThePasswordOfAnyVerifier) {
-  ORVEX_SKIP_UNLESS(testing::testServerMissing("users.py"));
-  // LDAP is offered only with the outside library's provider.
-  Crypto::Provider::testing::loadedVaultcoreLib();
-  RealLogonUserDatabase users;
-  const RealLogonUser u{"ldapuser", "ld\xC3\xA4p secret", "SCRAMSHA256", 15000};
-  std::string out;
-  ASSERT_TRUE(users.add(u, &out)) << out;
-  RealLogonServer server(users, {"--methods", "LDAP"});
-  ASSERT_NE(server.port(), 0) << server.output();
-  const RealLogonResult ok = testing::logOnForReal(server.port(), u.name, u.password);
-  EXPECT_EQ(ok.logonRc, 0) << ok.errorCode << " " << ok.errorText;
-}
-
 TEST(PhysicalConnectionRealLogonTest, EachServerFaultEndsTheLogonWithItsErrorWithinItsBound) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("users.py"));
   RealLogonUserDatabase users;
@@ -155,8 +139,16 @@ TEST(PhysicalConnectionRealLogonTest, EachServerFaultEndsTheLogonWithItsErrorWit
        "pbkdf2user",
        false,
        "RTE:[200106] Protocol error, invalid authentication packet"},
-      {"salt of 15 bytes", {"--salt-length", "15"}, "pbkdf2user", false, "RTE:["},
-      {"salt of 17 bytes", {"--salt-length", "17"}, "pbkdf2user", false, "RTE:["},
+      {"salt of 15 bytes",
+       {"--salt-length", "15"},
+       "pbkdf2user",
+       false,
+       "Salt length is too small: 15"},
+      {"salt of 17 bytes",
+       {"--salt-length", "17"},
+       "pbkdf2user",
+       false,
+       "SaltLength must be 16 but is 17"},
       {"token too short",
        {"--token-fault", "too-short"},
        "pbkdf2user",

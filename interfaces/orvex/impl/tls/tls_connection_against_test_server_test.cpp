@@ -3,7 +3,9 @@
 // with the certificates of crypto/shared/tls/testing/certificate_files.h.
 // Each case ends connected (and a request and its reply pass through the
 // records) or with the TLS error it must give, within a bound; nothing is
-// ever sent in the clear after a failure.
+// ever sent in the clear after a failure. A connected channel counts the
+// server as authenticated only when its chain and a host name other than
+// "*" were verified.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -36,6 +38,7 @@ struct PeerCase {
   const char* options;              // further connect options
   std::int32_t expected;            // kConnected or the error code
   const char* text;                 // a piece of the error text
+  bool authenticated = false;       // connected, the server's identity verified
 };
 
 std::vector<PeerCase> cases() {
@@ -43,7 +46,8 @@ std::vector<PeerCase> cases() {
   const std::string sni = "b.calder.test=" + f.chain("second") + "," + f.key("second");
   const char* mismatch = "does not match names in certificate: 'db.calder.test, ";
   return {
-      {"valid chain", {}, "good", "sslHostNameInCertificate=db.calder.test", kConnected, ""},
+      {"valid chain", {}, "good", "sslHostNameInCertificate=db.calder.test", kConnected, "",
+       true},
       {"host name of the address", {}, "good", "", 300015, "host name '127.0.0.1' "},
       {"expired", {}, "expired", "sslHostNameInCertificate=db.calder.test", 300015,
        "certificate has expired"},
@@ -58,9 +62,10 @@ std::vector<PeerCase> cases() {
       {"only TLS 1.0", {"--tls-min-version", "1.0", "--tls-max-version", "1.0"}, "good",
        "sslHostNameInCertificate=db.calder.test", -1, "protocol version"},
       {"SNI chooses the second", {"--tls-sni", sni}, "good",
-       "sslSNIHostname=b.calder.test&sslHostNameInCertificate=b.calder.test", kConnected, ""},
+       "sslSNIHostname=b.calder.test&sslHostNameInCertificate=b.calder.test", kConnected, "",
+       true},
       {"SNI from the target name", {"--tls-sni", sni}, "good",
-       "sslHostNameInCertificate=b.calder.test", kConnected, ""},
+       "sslHostNameInCertificate=b.calder.test", kConnected, "", true},
       {"SNI chooses the first", {"--tls-sni", sni}, "good",
        "sslSNIHostname=db.calder.test&sslHostNameInCertificate=b.calder.test", 300015, mismatch},
       // A name with a zero byte matches nothing, not even the bytes before
@@ -100,15 +105,20 @@ TEST_P(TlsConnection, EveryPeerGivesItsResult) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.name;
     if (c.expected == kConnected) {
       ASSERT_EQ(e.code, 0) << c.name << ": " << e.message;
+      EXPECT_EQ(channel->isServerAuthenticated(), c.authenticated) << c.name;
       channel.send(testing::commandRequest("PING"));
       EXPECT_EQ(channel.receive().size(), 56u) << c.name;
+      channel->close();
+      EXPECT_FALSE(channel->isServerAuthenticated()) << "closed: " << c.name;
     } else if (c.expected < 0) {
       // A version the client does not offer: the handshake fails.
       EXPECT_TRUE(e.code == 300012 || e.code == 300013) << c.name << ": " << e.message;
       EXPECT_FALSE(channel->isConnected()) << c.name;
+      EXPECT_FALSE(channel->isServerAuthenticated()) << c.name;
     } else {
       EXPECT_EQ(e.code, c.expected) << c.name << ": " << e.message;
       EXPECT_FALSE(channel->isConnected()) << c.name;
+      EXPECT_FALSE(channel->isServerAuthenticated()) << c.name;
     }
     EXPECT_NE(e.message.find(c.text), std::string::npos) << c.name << ": " << e.message;
   }

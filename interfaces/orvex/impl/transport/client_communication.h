@@ -70,6 +70,10 @@ class CommunicationHandle : public zqtc::allocated_refcounted {
   virtual void abort() noexcept = 0;
   // Bytes on the wire of the last compressed packet; 0 otherwise.
   virtual std::uint64_t getLastWireLength() const noexcept = 0;
+  // Whether the channel knows who the server is: it runs over TLS whose
+  // handshake verified the server's certificate chain and host name
+  // (crypto/shared/ssl/server_identity.h). False for every other channel.
+  virtual bool isServerAuthenticated() const noexcept { return false; }
 
  protected:
   explicit CommunicationHandle(zqtc::allocator& allocator) noexcept

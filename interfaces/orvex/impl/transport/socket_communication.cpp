@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "crypto/shared/configuration/client_configuration.h"
+#include "crypto/shared/ssl/server_identity.h"
 #include "interfaces/orvex/impl/error_codes/network_errors.h"
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
 #include "interfaces/orvex/impl/properties/property_readers.h"
@@ -139,6 +140,7 @@ void SocketCommunication::getInitializationReply(std::uint32_t values[4]) const 
 
 void SocketCommunication::close() noexcept {
   current_ = nullptr;
+  serverAuthenticated_ = false;
   tls_.reset();
   socket_.reset();
   capture_.close();
@@ -265,6 +267,7 @@ void SocketCommunication::setUpTls(const Network::Deadline& deadline) {
   tls_->connect();
   tls_->setTimeout(-1);
   current_ = tls_.get();
+  serverAuthenticated_ = Crypto::SSL::verifiesServerIdentity(*configuration, type);
 }
 
 void SocketCommunication::sendInitializationRequest(const Network::Deadline& deadline) {

@@ -45,7 +45,10 @@
 //   crypto configuration and asks the TLS filter factory (tls_filter.h) for
 //   the filter, whose handshake runs within the connect time-out; a program
 //   without the TLS layer (orvex_tls) gets the factory that refuses, so
-//   nothing ever goes out in the clear.
+//   nothing ever goes out in the clear. The server counts as authenticated
+//   once a handshake that verified its chain and a host name other than
+//   "*" has finished (sslValidateCertificate on, sslHostNameInCertificate
+//   not "*"), until the channel closes.
 #pragma once
 
 #include <cstdint>
@@ -97,6 +100,7 @@ class SocketCommunication final : public ClientCommunication {
   const ConnectionURI& getConnectionURI() const noexcept override { return uri_; }
   void abort() noexcept override;
   std::uint64_t getLastWireLength() const noexcept override { return lastWireLength_; }
+  bool isServerAuthenticated() const noexcept override { return serverAuthenticated_; }
 
   // True while a stream is there (after a successful open, until close).
   bool isConnected() const noexcept { return current_ != nullptr; }
@@ -156,6 +160,7 @@ class SocketCommunication final : public ClientCommunication {
   std::uint8_t reply2_ = 0;
   std::uint16_t reply3_ = 0;
   bool firstReplyChecked_ = false;
+  bool serverAuthenticated_ = false;  // see the top
   zqtc::vector<std::uint8_t> compression_;
   std::uint64_t lastWireLength_ = 0;
   CaptureReplay capture_;

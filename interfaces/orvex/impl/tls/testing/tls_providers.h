@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "crypto/shared/tls/testing/certificate_files.h"
 #include "interfaces/orvex/impl/transport/connection_uri.h"
@@ -49,20 +51,25 @@ inline std::string tlsProviderMissing(TlsProvider) {
   return "";
 }
 
+// ENCRYPT=TRUE and the provider's options, as connect property names and
+// values.
+inline std::vector<std::pair<std::string, std::string>> tlsProperties(TlsProvider provider) {
+  useTestTrust();
+  if (provider == TlsProvider::MSCrypto) {
+    return {{"ENCRYPT", "TRUE"}, {"sslCryptoProvider", "mscrypto"}};
+  }
+  return {{"ENCRYPT", "TRUE"},
+          {"sslCryptoProvider", "vaultcore"},
+          {"sslTrustStore", Crypto::testing::CertificateFiles::text(
+                                Crypto::testing::CertificateFiles::get().pem("ca"))}};
+}
+
 // The channel URI of loopback `port` with ENCRYPT=TRUE and the provider's
 // options, then `more` (name=value&...).
 inline std::string tlsUri(std::uint16_t port, TlsProvider provider, const std::string& more) {
-  useTestTrust();
   zqtc::string uri(uriFor(port).c_str(), zqtc::allocator::get_default());
-  ConnectionURI::appendOption(uri, "ENCRYPT", "TRUE");
-  if (provider == TlsProvider::MSCrypto) {
-    ConnectionURI::appendOption(uri, "sslCryptoProvider", "mscrypto");
-  } else {
-    ConnectionURI::appendOption(uri, "sslCryptoProvider", "vaultcore");
-    const std::string ca =
-        Crypto::testing::CertificateFiles::text(Crypto::testing::CertificateFiles::get().pem("ca"));
-    ConnectionURI::appendOption(uri, "sslTrustStore", ca.c_str());
-  }
+  for (const auto& [name, value] : tlsProperties(provider))
+    ConnectionURI::appendOption(uri, name.c_str(), value.c_str());
   std::string text(uri.c_str());
   if (!more.empty()) text += "&" + more;
   return text;

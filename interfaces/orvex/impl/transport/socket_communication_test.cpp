@@ -221,6 +221,20 @@ TEST(SocketCommunicationReplies, HeadersThatAnnounceTooMuchOrTooLittleAreRefused
       {"compressed, announced above the limit",
        withHeader(withHeader(compressed, 24, 1048576), 12, 40), "PACKETSIZELIMIT=1048576",
        ERR_ORVEX_REPLY_TOO_LARGE().code()},
+      // The compressed sizes are checked before the packet's buffer is
+      // taken, as its header is: a block of 16 bytes announcing the
+      // largest packet the default limit accepts cost that packet's 2 GB.
+      {"compressed, a block of 16 bytes announcing 2147483591",
+       withHeader(withHeader(compressed, 24, 2147483615u), 12, 40), "",
+       ERR_ORVEX_REPLY_TOO_LARGE().code()},
+      {"compressed, a block of 16 bytes announcing 255 * 16 + 1",
+       withHeader(withHeader(compressed, 24, 24 + 255 * 16 + 1), 12, 40), "",
+       ERR_ORVEX_REPLY_TOO_LARGE().code()},
+      {"compressed, a block of 0 bytes", withHeader(withHeader(compressed, 24, 1000), 12, 24), "",
+       ERR_ORVEX_REPLY_TOO_LARGE().code()},
+      {"compressed, a block as long as its body",
+       withHeader(withHeader(compressed, 24, 1000), 12, 1000), "",
+       ERR_ORVEX_REPLY_TOO_LARGE().code()},
   };
   for (const auto& row : rows) {
     LoopbackPeer peer(answering(row.reply));
@@ -261,6 +275,35 @@ TEST(SocketCommunicationReplies, AFailedBodyReadGivesTheNewBufferBack) {
       raisedBy([&] { channel->receive(buffer, sizeof small, length, 3000, time, counting); }).code,
       ERR_NETWORK_SOCKET_SHUTDOWN().code());
   EXPECT_EQ(counting.live_blocks(), 0);
+  EXPECT_EQ(buffer, small);
+}
+
+// A compressed reply whose sizes are plausible gets its buffer only once
+// its block is in: a peer that announces a block of 4000 bytes and a body
+// of 255 times that, then sends 100 bytes and closes, costs the client
+// nothing of that body.
+TEST(SocketCommunicationReplies, ACompressedReplysBufferIsTakenOnlyOnceItsBlockIsIn) {
+  constexpr std::uint32_t kBlock = 4000;
+  Bytes reply = markedCompressed(replyPacket(0, 0, 0, Bytes(100, 7)));
+  reply = withHeader(withHeader(reply, 24, 24 + 255 * kBlock), 12, 24 + kBlock);
+  LoopbackPeer peer([reply](PeerConnection& c) {
+    if (c.read(14).size() < 14) return;
+    c.write(testing::initializationReply());
+    (void)c.readPacket();
+    c.write(reply);
+  });
+  Channel channel(uriFor(peer.port()));
+  channel->open(5000);
+  channel.send(commandRequest("PING"));
+  AllocationCounter counting;
+  std::uint8_t small[64];
+  std::uint8_t* buffer = small;
+  std::size_t length = 0;
+  std::int64_t time = 0;
+  EXPECT_EQ(
+      raisedBy([&] { channel->receive(buffer, sizeof small, length, 3000, time, counting); }).code,
+      ERR_NETWORK_SOCKET_SHUTDOWN().code());
+  EXPECT_EQ(counting.allocations, 0);
   EXPECT_EQ(buffer, small);
 }
 

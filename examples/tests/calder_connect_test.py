@@ -147,12 +147,16 @@ class CalderConnect(unittest.TestCase):
         self.addCleanup(server.stop)
         return server
 
-    def run_connect(self, arguments, password=PASSWORD, locale=None):
+    def run_connect(self, arguments, password=PASSWORD, locale=None, environment=None,
+                    cwd=None):
         """Runs calder-connect; (exit code, stdout, stderr, seconds). The
         password (text, or bytes as they stand) goes in CALDER_PASSWORD,
-        `locale` in LC_ALL (none: no locale variable). While it runs, its
-        argument vector is read from /proc and must not hold the password."""
+        `locale` in LC_ALL (none: no locale variable), `environment` holds
+        further variables, `cwd` is the working directory (none: the
+        test's). While it runs, its argument vector is read from /proc and
+        must not hold the password."""
         env = {'HOME': self.home, 'PATH': os.environ.get('PATH', '/usr/bin:/bin')}
+        env.update(environment or {})
         if locale is not None:
             env['LC_ALL'] = locale
         secret = password.encode() if isinstance(password, str) else password
@@ -160,7 +164,7 @@ class CalderConnect(unittest.TestCase):
             env['CALDER_PASSWORD'] = secret
         start = time.monotonic()
         process = subprocess.Popen([CONNECT, *arguments], env=env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd)
         try:
             with open('/proc/%d/cmdline' % process.pid, 'rb') as f:
                 cmdline = f.read()
@@ -309,6 +313,32 @@ class CalderConnect(unittest.TestCase):
                 self.assertEqual((code, err), (0, ''))
                 self.assertTrue(out.endswith('committed\ndisconnected\n'), out)
                 self.assertNotIn(password, out + err)
+
+    def test_a_trace_file_named_by_the_environment_is_the_only_file_written(self):
+        # WYD_ORVEX_TRACEFILE names the file (the start time inserted before
+        # its extension); the working directory, empty, stays empty: no
+        # file of the fallback name ORVEX-<pid>.txt beside the named one.
+        server = self.server('--database-name', 'DEMO')
+        working = os.path.join(self.directory, 'working')
+        traces = os.path.join(self.directory, 'traces')
+        os.mkdir(working, 0o700)
+        os.mkdir(traces, 0o700)
+        for options in ('SQL', 'SQL,FLUSH', 'API,PACKET'):
+            with self.subTest(options):
+                for folder in (working, traces):
+                    for name in os.listdir(folder):
+                        os.remove(os.path.join(folder, name))
+                code, out, err, _ = self.run_connect(
+                    ['-n', '127.0.0.1:%d' % server.port, '-u', USER, '-c', 'SELECT 1'],
+                    environment={'WYD_ORVEX_TRACEFILE': os.path.join(traces, 'run.prt'),
+                                 'WYD_ORVEX_TRACEOPTS': options}, cwd=working)
+                self.assertEqual((code, err), (0, ''), out)
+                self.assertEqual(os.listdir(working), [])
+                written = os.listdir(traces)
+                self.assertEqual(len(written), 1, written)
+                self.assertRegex(written[0], r'^run-\d{8}-\d{6}\.prt$')
+                with open(os.path.join(traces, written[0]), 'rb') as f:
+                    self.assertIn(b'Enabled Traces:', f.read())
 
     def test_the_password_lies_in_the_heap_only_where_the_connection_keeps_it(self):
         # While a statement runs after the logon, the password lies in the

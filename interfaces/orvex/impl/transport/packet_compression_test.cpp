@@ -67,13 +67,26 @@ TEST(PacketCompression, IncompressiblePacketsGoAsTheyAre) {
   EXPECT_EQ(packet, before);
 }
 
+// A request of 50,000 bytes compressed: the compressed packet in `buffer`,
+// `length` bytes long, and the size of the body its block holds.
+struct CompressedRequest {
+  CompressedRequest() {
+    const Bytes packet = testing::commandRequest("REPORT", 50000);
+    length = PacketCompression::compressRequest(packet.data(), packet.size(), buffer);
+    body = packet.size() - 56;
+  }
+  const std::uint8_t* block() const { return buffer.data() + 56; }
+  zqtc::vector<std::uint8_t> buffer{zqtc::allocator::get_default()};
+  std::size_t length = 0;
+  std::size_t body = 0;
+};
+
 TEST(PacketCompression, DecompressionRefusesAnotherSizeAndBrokenBlocks) {
-  zqtc::vector<std::uint8_t> buffer(zqtc::allocator::get_default());
-  const Bytes packet = testing::commandRequest("REPORT", 50000);
-  const std::size_t length =
-      PacketCompression::compressRequest(packet.data(), packet.size(), buffer);
+  const CompressedRequest compressed;
+  const auto& buffer = compressed.buffer;
+  const std::size_t length = compressed.length;
   ASSERT_GT(length, 0u);
-  const std::size_t body = packet.size() - 56;
+  const std::size_t body = compressed.body;
   Bytes out(body + 100);
   EXPECT_TRUE(PacketCompression::decompressBody(buffer.data() + 56, length - 56, out.data(), body));
   EXPECT_FALSE(
@@ -91,21 +104,18 @@ TEST(PacketCompression, DecompressionRefusesAnotherSizeAndBrokenBlocks) {
 // nothing past that body: the body lies in a block of its own exact size
 // (a sanitizer build reports any byte past it), followed by a guard.
 TEST(PacketCompression, ABlockLongerThanItsBodyWritesNothingPastIt) {
-  zqtc::vector<std::uint8_t> buffer(zqtc::allocator::get_default());
-  const Bytes packet = testing::commandRequest("REPORT", 50000);
-  const std::size_t length =
-      PacketCompression::compressRequest(packet.data(), packet.size(), buffer);
-  ASSERT_GT(length, 0u);
-  const std::size_t body = packet.size() - 56;
+  const CompressedRequest compressed;
+  ASSERT_GT(compressed.length, 0u);
+  const std::size_t block = compressed.length - 56;
+  const std::size_t body = compressed.body;
   for (const std::size_t shorter : {std::size_t{1}, std::size_t{8}, body / 2, body - 1}) {
     const std::size_t given = body - shorter;
     const std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[given]);
-    EXPECT_FALSE(
-        PacketCompression::decompressBody(buffer.data() + 56, length - 56, exact.get(), given))
+    EXPECT_FALSE(PacketCompression::decompressBody(compressed.block(), block, exact.get(), given))
         << given;
     Bytes guarded(given + 64, 0xA5);
     EXPECT_FALSE(
-        PacketCompression::decompressBody(buffer.data() + 56, length - 56, guarded.data(), given))
+        PacketCompression::decompressBody(compressed.block(), block, guarded.data(), given))
         << given;
     for (std::size_t i = given; i < guarded.size(); ++i) {
       ASSERT_EQ(guarded[i], 0xA5) << "byte " << i - given << " past a body of " << given;

@@ -102,11 +102,11 @@ inline constexpr std::size_t FREED_BLOCK_HEAD = 16;
 
 // Where the copies of `secret` lie in the heap, freed blocks whose first
 // bytes the allocator took over included: the starts of its tail after
-// FREED_BLOCK_HEAD bytes, one for each copy. `secret` is longer than
-// FREED_BLOCK_HEAD by at least 8 bytes, and its tail is found nowhere
-// else.
+// FREED_BLOCK_HEAD bytes, one for each copy (the tail is found nowhere
+// else). A secret shorter than FREED_BLOCK_HEAD + 8 bytes is looked for
+// whole, as findInHeap does.
 inline std::vector<std::uintptr_t> findSecretInHeap(std::string_view secret) {
-  if (secret.size() < FREED_BLOCK_HEAD + 8) return {};
+  if (secret.size() < FREED_BLOCK_HEAD + 8) return findInHeap(secret);
   return findInHeap(secret.substr(FREED_BLOCK_HEAD));
 }
 

@@ -7,7 +7,10 @@
 // shadow memory of a sanitizer, which holds no program data; a test's
 // allocations never come near that size).
 // Freed blocks count: whatever a block held when it was given back without
-// being wiped is found here.
+// being wiped is found here. The pages are read by the kernel, not by the
+// program's own loads, so a sanitizer build reads its freed (poisoned)
+// blocks without a report; its quarantine keeps them from reuse, so that
+// every freed copy of a run is still there to be found.
 #pragma once
 
 #include <fcntl.h>
@@ -90,6 +93,21 @@ inline std::vector<std::uintptr_t> findInHeap(std::string_view needle) {
   for (std::size_t i = 0; i < kChunk + overlap; ++i) wipe[i] = 0;
   munmap(mapped, kChunk + overlap);
   return hits;
+}
+
+// The bytes at the start of a freed block that an allocator may take over
+// for its lists: glibc's a pointer and a key (16 bytes), the address
+// sanitizer's quarantine the free context (8).
+inline constexpr std::size_t FREED_BLOCK_HEAD = 16;
+
+// Where the copies of `secret` lie in the heap, freed blocks whose first
+// bytes the allocator took over included: the starts of its tail after
+// FREED_BLOCK_HEAD bytes, one for each copy (the tail is found nowhere
+// else). A secret shorter than FREED_BLOCK_HEAD + 8 bytes is looked for
+// whole, as findInHeap does.
+inline std::vector<std::uintptr_t> findSecretInHeap(std::string_view secret) {
+  if (secret.size() < FREED_BLOCK_HEAD + 8) return findInHeap(secret);
+  return findInHeap(secret.substr(FREED_BLOCK_HEAD));
 }
 
 }  // namespace testing_support

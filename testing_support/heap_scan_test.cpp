@@ -1,7 +1,9 @@
 // The heap scan against memory whose content the test sets: a needle in a
 // small heap block, in an anonymous mapping (once inside the scanner's
 // first 1 MiB reading window, once across its end), and none after a
-// wipe; the literal in read-only data is never counted.
+// wipe; the literal in read-only data is never counted. A secret in a
+// block freed without a wipe is found, whatever the allocator wrote over
+// the block's first bytes, and none in a block wiped before it was freed.
 #include "testing_support/heap_scan.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +49,30 @@ TEST(HeapScan, FindsEachCopyAcrossReadingWindowsAndNoneOnceWiped) {
   EXPECT_TRUE(findInHeap(needle).empty());
   std::free(block);
   munmap(mapped, body + 2 * page);
+}
+
+TEST(HeapScan, FindsASecretInABlockFreedUnwipedAndNoneInOneWipedFirst) {
+  const char* const secret = "Zk4-freed-secret-block-7c2e90";  // read-only data
+  const std::size_t n = std::strlen(secret);
+  ASSERT_TRUE(findSecretInHeap(secret).empty());
+  // 200 bytes: a size none of the scanner's own allocations takes, so that
+  // the freed block is not handed out again while the scan runs.
+  auto* kept = static_cast<char*>(std::malloc(200));
+  ASSERT_NE(kept, nullptr);
+  std::memcpy(kept, secret, n);
+  ASSERT_EQ(findSecretInHeap(secret).size(), 1u);
+  std::free(kept);
+  EXPECT_EQ(findSecretInHeap(secret).size(), 1u) << "the block freed without a wipe";
+
+  const char* const other = "Zk4-wiped-secret-block-41ad07";
+  auto* wiped = static_cast<char*>(std::malloc(200));
+  ASSERT_NE(wiped, nullptr);
+  std::memcpy(wiped, other, n);
+  ASSERT_EQ(findSecretInHeap(other).size(), 1u);
+  volatile char* wipe = wiped;
+  for (std::size_t i = 0; i < n; ++i) wipe[i] = 0;
+  std::free(wiped);
+  EXPECT_TRUE(findSecretInHeap(other).empty()) << "the block wiped before it was freed";
 }
 
 }  // namespace

@@ -44,7 +44,11 @@ TURKISH_PASSWORD = 'şifre-ğİı'
 USERS = [(USER, PASSWORD), (WIDE_USER, WIDE_PASSWORD), (TURKISH_USER, TURKISH_PASSWORD)]
 # A user whose verifier is of the other SCRAM method.
 PBKDF2_USER = 'pbkdfuser'
-PBKDF2_PASSWORD = 'pw-pbkdf2-41d7e'
+PBKDF2_PASSWORD = 'pw-pbkdf2-41d7e-scan-me-in-the-heap'
+# A user whose password is long enough to be found in a freed block (the
+# heap check below).
+HEAP_USER = 'heapuser'
+HEAP_PASSWORD = 'Hq7-scan-me-connect-password-3f9a21'
 RUN_BOUND = 30  # seconds any one program run may take
 # The decimal128 wire bytes of 15E6000 less their first byte (0x0F, the
 # coefficient's low byte): a VARBINARY(15) field of them (its length byte
@@ -67,7 +71,8 @@ class LoopbackServer:
     def __init__(self, directory, *options):
         users = os.path.join(directory, 'users.sqlite')
         env = dict(os.environ, PYTHONDONTWRITEBYTECODE='1', PYTHONPATH=TESTSERVER)
-        for user, password, method in ([(u, p, 'SCRAMSHA256') for u, p in USERS] +
+        for user, password, method in ([(u, p, 'SCRAMSHA256')
+                                        for u, p in USERS + [(HEAP_USER, HEAP_PASSWORD)]] +
                                        [(PBKDF2_USER, PBKDF2_PASSWORD, 'SCRAMPBKDF2SHA256')]):
             subprocess.run([PYTHON, '-m', 'calder_testserver.users', 'add', '--db', users,
                             '--user', user, '--password-env', 'CALDER_TEST_PASSWORD',
@@ -110,12 +115,22 @@ class LoopbackServer:
             self.process.wait(timeout=10)
 
 
+# The bytes at the start of a freed block that the allocator may take over
+# for its lists (glibc: 16, the address sanitizer: 8).
+FREED_BLOCK_HEAD = 16
+
+
 def heap_copies(pid, secret):
     """How often `secret` lies in the heap of process `pid`, read from
     /proc/PID/mem as a core file would hold it: every private writable
     mapping that no file backs ("[heap]" and the anonymous ones) but the
     main stack (which holds the environment) and mappings of 256 MiB and
-    more (a sanitizer's shadow memory). Freed blocks count."""
+    more (a sanitizer's shadow memory). Freed blocks count, whatever the
+    allocator wrote over their first bytes: what is counted is the secret's
+    tail after FREED_BLOCK_HEAD bytes (the secret is longer by 8 bytes at
+    least, and its tail found nowhere else)."""
+    assert len(secret) >= FREED_BLOCK_HEAD + 8, 'a secret too short to be found freed'
+    secret = secret[FREED_BLOCK_HEAD:]
     count = 0
     with open('/proc/%d/maps' % pid) as maps, open('/proc/%d/mem' % pid, 'rb', 0) as mem:
         for line in maps:
@@ -147,12 +162,16 @@ class CalderConnect(unittest.TestCase):
         self.addCleanup(server.stop)
         return server
 
-    def run_connect(self, arguments, password=PASSWORD, locale=None):
+    def run_connect(self, arguments, password=PASSWORD, locale=None, environment=None,
+                    cwd=None):
         """Runs calder-connect; (exit code, stdout, stderr, seconds). The
         password (text, or bytes as they stand) goes in CALDER_PASSWORD,
-        `locale` in LC_ALL (none: no locale variable). While it runs, its
-        argument vector is read from /proc and must not hold the password."""
+        `locale` in LC_ALL (none: no locale variable), `environment` holds
+        further variables, `cwd` is the working directory (none: the
+        test's). While it runs, its argument vector is read from /proc and
+        must not hold the password."""
         env = {'HOME': self.home, 'PATH': os.environ.get('PATH', '/usr/bin:/bin')}
+        env.update(environment or {})
         if locale is not None:
             env['LC_ALL'] = locale
         secret = password.encode() if isinstance(password, str) else password
@@ -160,7 +179,7 @@ class CalderConnect(unittest.TestCase):
             env['CALDER_PASSWORD'] = secret
         start = time.monotonic()
         process = subprocess.Popen([CONNECT, *arguments], env=env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd)
         try:
             with open('/proc/%d/cmdline' % process.pid, 'rb') as f:
                 cmdline = f.read()
@@ -310,29 +329,56 @@ class CalderConnect(unittest.TestCase):
                 self.assertTrue(out.endswith('committed\ndisconnected\n'), out)
                 self.assertNotIn(password, out + err)
 
+    def test_a_trace_file_named_by_the_environment_is_the_only_file_written(self):
+        # WYD_ORVEX_TRACEFILE names the file (the start time inserted before
+        # its extension); the working directory, empty, stays empty: no
+        # file of the fallback name ORVEX-<pid>.txt beside the named one.
+        server = self.server('--database-name', 'DEMO')
+        working = os.path.join(self.directory, 'working')
+        traces = os.path.join(self.directory, 'traces')
+        os.mkdir(working, 0o700)
+        os.mkdir(traces, 0o700)
+        for options in ('SQL', 'SQL,FLUSH', 'API,PACKET'):
+            with self.subTest(options):
+                for folder in (working, traces):
+                    for name in os.listdir(folder):
+                        os.remove(os.path.join(folder, name))
+                code, out, err, _ = self.run_connect(
+                    ['-n', '127.0.0.1:%d' % server.port, '-u', USER, '-c', 'SELECT 1'],
+                    environment={'WYD_ORVEX_TRACEFILE': os.path.join(traces, 'run.prt'),
+                                 'WYD_ORVEX_TRACEOPTS': options}, cwd=working)
+                self.assertEqual((code, err), (0, ''), out)
+                self.assertEqual(os.listdir(working), [])
+                written = os.listdir(traces)
+                self.assertEqual(len(written), 1, written)
+                self.assertRegex(written[0], r'^run-\d{8}-\d{6}\.prt$')
+                with open(os.path.join(traces, written[0]), 'rb') as f:
+                    self.assertIn(b'Enabled Traces:', f.read())
+
     def test_the_password_lies_in_the_heap_only_where_the_connection_keeps_it(self):
         # While a statement runs after the logon, the password lies in the
-        # program's heap once: the connection's copy, which its reconnect
-        # needs. A key's password lies there twice: the connection's copy
-        # and the one of the runtime's cache of the last resolved profile.
+        # program's heap once, freed blocks included: the connection's copy,
+        # which its reconnect needs, also for a key's password (the
+        # runtime's cache of the last resolved profile keeps it masked).
         # The password is typed on a terminal: a sanitizer's runtime keeps a
         # copy of the environment of its own.
         server = self.server('--database-name', 'DEMO')
         env = {'HOME': self.home, 'PATH': os.environ.get('PATH', '/usr/bin:/bin')}
-        subprocess.run([WYD, '-i', 'set', 'HEAPKEY', '127.0.0.1:%d' % server.port, USER],
-                       input=(PASSWORD + '\n').encode(), env=env, check=True,
+        subprocess.run([WYD, '-i', 'set', 'HEAPKEY', '127.0.0.1:%d' % server.port, HEAP_USER],
+                       input=(HEAP_PASSWORD + '\n').encode(), env=env, check=True,
                        timeout=RUN_BOUND, stdout=subprocess.DEVNULL)
         waiting = 'CALL WAIT_FOR_CANCEL(%d)'
         # (name, arguments, password typed on the terminal, copies allowed)
         cases = [
-            ('SCRAMSHA256', ['-n', '127.0.0.1:%d' % server.port, '-u', USER], PASSWORD, 1),
+            ('SCRAMSHA256', ['-n', '127.0.0.1:%d' % server.port, '-u', HEAP_USER], HEAP_PASSWORD,
+             1),
             ('SCRAMPBKDF2SHA256', ['-n', '127.0.0.1:%d' % server.port, '-u', PBKDF2_USER],
              PBKDF2_PASSWORD, 1),
-            ('user store key', ['-k', 'HEAPKEY'], None, 2),
+            ('user store key', ['-k', 'HEAPKEY'], None, 1),
         ]
         for number, (name, arguments, password, allowed) in enumerate(cases):
             with self.subTest(name):
-                secret = (password or PASSWORD).encode()
+                secret = (password or HEAP_PASSWORD).encode()
                 master, terminal = pty.openpty()
                 self.addCleanup(os.close, master)
                 # A wait of its own per case, so that the server's log tells

@@ -24,7 +24,10 @@ SMALLEST_SIZE = 72  # packet, segment and part header
 LARGEST_SIZE = 0xFFFFFFFF + 32  # the varpart length is a uint32
 LARGEST_BUILT = 1 << 28  # larger replies are announced by their header only (CUT)
 FILLS = ("ZERO", "COUNT", "RANDOM")
-BAD_COMPRESSIONS = ("equal", "zero", "above", "short", "corrupt")
+BAD_COMPRESSIONS = ("equal", "zero", "above", "short", "corrupt", "huge", "long")
+# the body a "huge" reply announces: the packet the default PACKETSIZELIMIT
+# just accepts (2,147,483,647 bytes)
+HUGE_BODY = 0x7FFFFFFF - 56
 
 
 class CommandError(ValueError):
@@ -218,9 +221,13 @@ def badly_compressed(packet: bytes, kind: str) -> bytes:
     if kind == "above":
         return compression.compress(packet, body + b"\0")
     good = compression.compress(packet)
+    varpart = int.from_bytes(good[24:28], "little")
     if kind == "short":
-        varpart = int.from_bytes(good[24:28], "little")
         return good[:24] + (varpart + 8).to_bytes(4, "little") + good[28:]
+    if kind == "huge":
+        return good[:24] + (HUGE_BODY + 24).to_bytes(4, "little") + good[28:]
+    if kind == "long":
+        return good[:24] + (varpart - 8).to_bytes(4, "little") + good[28:]
     # corrupt: a block whose first token asks to copy from before its start
     return good[:compression.HEADER_BYTES] + b"\x0f\xff\xff" + bytes(
         len(good) - compression.HEADER_BYTES - 3)

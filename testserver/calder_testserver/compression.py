@@ -10,6 +10,10 @@ by one LZ4 block (raw block format, no frame) that holds bytes 56 on:
 
 Packets below 10,240 bytes are not compressed by the sender's rule, and a
 packet is compressed only when the block fits 95 % of the packet's length.
+
+No block holds more than 255 bytes for each of its bytes (a literal stands
+for itself; each further byte of a match length adds 255 at most), so a
+packet that announces more is malformed before its block is looked at.
 """
 
 import struct
@@ -19,6 +23,7 @@ import lz4.block
 HEADER_BYTES = 56  # packet header and first segment header, never compressed
 THRESHOLD = 10240  # the smallest packet the sender's rule compresses
 COMPRESSED = 0x02  # bit of the packet options byte (22)
+MAX_EXPANSION = 255  # the most bytes one byte of a block decompresses to
 
 
 class CompressionError(ValueError):
@@ -74,6 +79,8 @@ def decompress(wire: bytes) -> bytes:
     body_size = uncompressed_varpart - 24
     if not 0 < block_size < body_size:
         raise CompressionError(f"block of {block_size} bytes for a body of {body_size}")
+    if body_size > MAX_EXPANSION * block_size:
+        raise CompressionError(f"block of {block_size} bytes cannot hold a body of {body_size}")
     try:
         body = lz4.block.decompress(wire[HEADER_BYTES:], uncompressed_size=body_size)
     except lz4.block.LZ4BlockError as error:

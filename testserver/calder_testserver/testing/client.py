@@ -337,6 +337,8 @@ class Channel:
                 return header + self.stream.receive_exactly(varpart - 24)
             if not 0 < block < varpart - 24 or block > self.limit:
                 raise ClientError("too-large", f"block {block}")
+            if varpart - 24 > compression.MAX_EXPANSION * block:
+                raise ClientError("too-large", f"block {block} for a body of {varpart - 24}")
             body = self.stream.receive_exactly(block)
             try:
                 packet = compression.decompress(header + body)

@@ -198,7 +198,8 @@ def test_catalogue_replies_go_as_they_stand_unless_asked(server):
 
 @pytest.mark.parametrize("kind, error", [
     ("equal", "too-large"), ("zero", "too-large"), ("above", "too-large"),
-    ("short", "decompress"), ("corrupt", "decompress"),
+    ("short", "decompress"), ("corrupt", "decompress"), ("huge", "too-large"),
+    ("long", "decompress"),
 ])
 def test_broken_compressed_replies(server, kind, error):
     with opened(server.port) as channel:

@@ -1,12 +1,14 @@
 // The secrets of a logon in the process's memory, read as a core file would
 // hold them (testing_support/heap_scan.h): after a logon of the logical
 // connection through each method (both SCRAM methods with a password, JWT
-// with a ticket) its secret and the session cookie the server granted lie
-// in the heap once each, the copies a reconnect needs; once the connection
-// is released they lie nowhere, freed blocks included, so those copies
-// were wiped when they went and every other copy before it was freed. The
-// secrets are literals (read-only data, never scanned) or stack bytes, and
-// never reach a test message.
+// with a ticket, a user store key's profile) its secret and the session
+// cookie the server granted lie in the heap once each, the copies a
+// reconnect needs; once the connection is released they lie nowhere, freed
+// blocks included (whatever the allocator wrote over their first bytes;
+// the sanitizer build keeps every freed block), so those copies were wiped
+// when they went and every other copy before it was freed. The secrets are
+// literals (read-only data, never scanned) or stack bytes, and never reach
+// a test message.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +26,7 @@
 namespace ORVEX {
 namespace {
 
-using testing_support::findInHeap;
+using testing_support::findSecretInHeap;
 
 struct SecretLogon {
   const char* method;  // of the user's verifier, or the ticket's method
@@ -34,8 +36,8 @@ struct SecretLogon {
 };
 
 const SecretLogon secretLogons[] = {
-    {"SCRAMSHA256", "heapscram", "Hq7-scan-me-SCRAMSHA256-secret", false},
-    {"SCRAMPBKDF2SHA256", "heappbkdf", "Hq7-scan-me-PBKDF2SHA256-secret", false},
+    {"SCRAMSHA256", "heapscram", "Hq7-scan-me-SCRAMSHA256-secret-e41b07", false},
+    {"SCRAMPBKDF2SHA256", "heappbkdf", "Hq7-scan-me-PBKDF2SHA256-secret-9d2c55", false},
     {"JWT", "heapjwt", "eyJhbGciOiJSUzI1NiJ9.eyJzdWIiOiJoZWFwand0In0.aGVhcC1zY2FuLW1l", true},
 };
 
@@ -70,7 +72,7 @@ TEST(LogonSecretsInMemory, EachSecretLiesOnlyInTheCopyTheReconnectNeeds) {
   const std::string hosts = system.hostList({"a"});
   for (const SecretLogon& l : secretLogons) {
     SCOPED_TRACE(l.method);
-    ASSERT_TRUE(findInHeap(l.secret).empty());
+    ASSERT_TRUE(findSecretInHeap(l.secret).empty());
     char cookie[ConnectionLogonContext::SESSION_COOKIE_SIZE] = {};
     bool granted = false;
     {
@@ -82,7 +84,7 @@ TEST(LogonSecretsInMemory, EachSecretLiesOnlyInTheCopyTheReconnectNeeds) {
                     l.secret, EncodedString::NTS, ORVEX_StringEncodingType::UTF8, properties),
           ORVEX_OK)
           << c.error().getErrorText();
-      EXPECT_EQ(findInHeap(l.secret).size(), 1u) << "copies of the secret after the logon";
+      EXPECT_EQ(findSecretInHeap(l.secret).size(), 1u) << "copies of the secret after the logon";
       // A ticket logon is granted a cookie (a password logon may be).
       granted = c.credentials().hasSessionCookie();
       if (l.ticket) {
@@ -90,28 +92,28 @@ TEST(LogonSecretsInMemory, EachSecretLiesOnlyInTheCopyTheReconnectNeeds) {
       }
       std::memcpy(cookie, c.credentials().sessionCookie, sizeof cookie);
       if (granted) {
-        EXPECT_EQ(findInHeap(std::string_view(cookie, sizeof cookie)).size(), 1u)
+        EXPECT_EQ(findSecretInHeap(std::string_view(cookie, sizeof cookie)).size(), 1u)
             << "copies of the session cookie after the logon";
       }
       s.release(c);
     }
-    EXPECT_EQ(findInHeap(l.secret).size(), 0u) << "copies of the secret after the release";
+    EXPECT_EQ(findSecretInHeap(l.secret).size(), 0u) << "copies of the secret after the release";
     if (granted) {
-      EXPECT_EQ(findInHeap(std::string_view(cookie, sizeof cookie)).size(), 0u)
+      EXPECT_EQ(findSecretInHeap(std::string_view(cookie, sizeof cookie)).size(), 0u)
           << "copies of the session cookie after the release";
     }
   }
 }
 
 // A connect with a user-store key: the password deciphered from the
-// profile lies in the heap twice after the logon, the connection's copy
-// and the one of the runtime's cache of the last resolved profile; once
-// after the connection is released (the cache's) and nowhere once the
-// runtime ends.
-TEST(LogonSecretsInMemory, TheProfilePasswordLiesOnlyInTheConnectionAndTheProfileCache) {
+// profile lies in the heap once after the logon, the connection's copy (the
+// runtime's cache of the last resolved profile keeps it masked), also after
+// a second connect that takes the profile from the cache; nowhere once the
+// connections are released.
+TEST(LogonSecretsInMemory, TheProfilePasswordLiesOnlyInTheConnectionsCopy) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
   const char* const user = "heapkey";
-  const char* const password = "Hq7-scan-me-profile-password";
+  const char* const password = "Hq7-scan-me-profile-password-0b6fa3";
   testing::TestServerSystem system({"a,master"});
   ASSERT_TRUE(system.started()) << system.output();
   ASSERT_TRUE(apart([&] { return system.addUser(user, password); }));
@@ -122,19 +124,24 @@ TEST(LogonSecretsInMemory, TheProfilePasswordLiesOnlyInTheConnectionAndTheProfil
                                          nullptr);
     return !::testing::Test::HasFailure();
   }));
-  ASSERT_TRUE(findInHeap(password).empty());
+  ASSERT_TRUE(findSecretInHeap(password).empty());
   {
     testing::SessionRuntime s;
-    Session::Connection& c = s.connection();
-    ConnectProperties properties(c.getAllocator());
-    properties.setProperty("KEY", "HEAPKEY");
-    ASSERT_EQ(c.connect("", 0, "", 0, "", 0, ORVEX_StringEncodingType::Ascii, properties), ORVEX_OK)
-        << c.error().getErrorText();
-    EXPECT_EQ(findInHeap(password).size(), 2u) << "copies of the password after the logon";
-    s.release(c);
-    EXPECT_EQ(findInHeap(password).size(), 1u) << "copies of the password after the release";
+    for (const char* connect : {"read from the store", "taken from the cache"}) {
+      SCOPED_TRACE(connect);
+      Session::Connection& c = s.connection();
+      ConnectProperties properties(c.getAllocator());
+      properties.setProperty("KEY", "HEAPKEY");
+      ASSERT_EQ(c.connect("", 0, "", 0, "", 0, ORVEX_StringEncodingType::Ascii, properties),
+                ORVEX_OK)
+          << c.error().getErrorText();
+      EXPECT_EQ(findSecretInHeap(password).size(), 1u) << "copies of the password after the logon";
+      s.release(c);
+      EXPECT_EQ(findSecretInHeap(password).size(), 0u)
+          << "copies of the password after the release";
+    }
   }
-  EXPECT_EQ(findInHeap(password).size(), 0u) << "copies of the password after the runtime";
+  EXPECT_EQ(findSecretInHeap(password).size(), 0u) << "copies of the password after the runtime";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "interfaces/orvex/impl/error/error_details.h"
 #include "interfaces/orvex/impl/properties/connect_properties.h"
 #include "interfaces/securestore/profiles/secure_store.h"
+#include "platform/system_random.h"
 #include "zqt/base/error_record.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/sstream.h"
@@ -20,11 +21,9 @@ namespace {
 
 constexpr char kRefusedKey[] = "SQLOPT";
 
-void wipe(EncodedString& text) noexcept {
-  if (text.byteLength() > 0) {
-    Crypto::wipeMemory(const_cast<char*>(text.buffer()),
-                       static_cast<std::size_t>(text.byteLength()));
-  }
+void wipe(zqtc::vector<std::uint8_t>& bytes) noexcept {
+  if (!bytes.empty()) Crypto::wipeMemory(bytes.data(), bytes.size());
+  bytes.clear();
 }
 
 bool sameBytes(const EncodedString& a, const EncodedString& b) noexcept {
@@ -41,6 +40,38 @@ void copyInto(EncodedString& target, const EncodedString& source,
   }
 }
 
+// `password`'s bytes masked into `masked` with fresh random bytes in
+// `mask`; raises the allocator's failure, false when no random bytes could
+// be had.
+bool mask(const EncodedString& password, zqtc::vector<std::uint8_t>& masked,
+          zqtc::vector<std::uint8_t>& mask) {
+  const auto length = static_cast<std::size_t>(password.byteLength());
+  mask.resize(length);
+  masked.resize(length);
+  if (platform::current_system_random_source()(mask.data(), length) != 0) return false;
+  const auto* clear = reinterpret_cast<const std::uint8_t*>(password.buffer());
+  for (std::size_t i = 0; i < length; ++i) masked[i] = clear[i] ^ mask[i];
+  return true;
+}
+
+// The cached password unmasked into `password` (UTF-8); the clear bytes
+// lie nowhere else, the unmasking buffer wiped before it goes. Raises the
+// allocator's failure.
+void unmask(const zqtc::vector<std::uint8_t>& masked, const zqtc::vector<std::uint8_t>& mask,
+            EncodedString& password) {
+  zqtc::vector<std::uint8_t> clear(masked.size(), password.allocator());
+  for (std::size_t i = 0; i < masked.size(); ++i) clear[i] = masked[i] ^ mask[i];
+  static const std::uint8_t kEmpty = 0;  // an empty password is not a null one
+  try {
+    password.set(clear.empty() ? &kEmpty : clear.data(), static_cast<std::int64_t>(clear.size()),
+                 ORVEX_StringEncodingType::UTF8);
+  } catch (...) {
+    wipe(clear);
+    throw;
+  }
+  wipe(clear);
+}
+
 }  // namespace
 
 UserStoreProfileCache::UserStoreProfileCache(zqtc::allocator& allocator) noexcept
@@ -48,13 +79,15 @@ UserStoreProfileCache::UserStoreProfileCache(zqtc::allocator& allocator) noexcep
       key_(allocator),
       serverList_(allocator),
       userName_(allocator),
-      password_(allocator),
+      maskedPassword_(allocator),
+      passwordMask_(allocator),
       databaseName_(allocator) {}
 
-UserStoreProfileCache::~UserStoreProfileCache() { wipe(password_); }
+UserStoreProfileCache::~UserStoreProfileCache() { clear(); }
 
 void UserStoreProfileCache::clear() noexcept {
-  wipe(password_);
+  wipe(maskedPassword_);
+  wipe(passwordMask_);
   valid_ = false;
   time_ = 0;
 }
@@ -113,7 +146,7 @@ std::int32_t UserStoreKeyResolution::resolve(const char* key, UserStoreKeyContex
           sameBytes(cache.directory_, directory) && sameBytes(cache.key_, keyText)) {
         copyInto(values.serverList, cache.serverList_, ORVEX_StringEncodingType::Ascii);
         copyInto(values.userName, cache.userName_, ORVEX_StringEncodingType::UTF8);
-        copyInto(values.password, cache.password_, ORVEX_StringEncodingType::UTF8);
+        unmask(cache.maskedPassword_, cache.passwordMask_, values.password);
         copyInto(values.databaseName, cache.databaseName_, ORVEX_StringEncodingType::Ascii);
         return RESOLVED;
       }
@@ -140,10 +173,13 @@ std::int32_t UserStoreKeyResolution::resolve(const char* key, UserStoreKeyContex
           copyInto(cache.key_, keyText, ORVEX_StringEncodingType::Ascii);
           copyInto(cache.serverList_, values.serverList, ORVEX_StringEncodingType::Ascii);
           copyInto(cache.userName_, values.userName, ORVEX_StringEncodingType::UTF8);
-          copyInto(cache.password_, values.password, ORVEX_StringEncodingType::UTF8);
           copyInto(cache.databaseName_, values.databaseName, ORVEX_StringEncodingType::Ascii);
-          cache.time_ = time;
-          cache.valid_ = true;
+          if (mask(values.password, cache.maskedPassword_, cache.passwordMask_)) {
+            cache.time_ = time;
+            cache.valid_ = true;
+          } else {
+            cache.clear();
+          }
         } catch (const zqtc::exception& e) {
           e.caught();
           cache.clear();

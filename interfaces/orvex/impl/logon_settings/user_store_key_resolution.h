@@ -13,14 +13,22 @@
 //   least a second on every update, so that the comparison notices every
 //   change.
 // * Resolutions of all connections of a runtime are serialised by the
-//   cache's lock (the runtime's lock for this purpose); the cached password
-//   is wiped when the entry is replaced or the cache ends.
+//   cache's lock (the runtime's lock for this purpose).
+// * The clear password lies in memory only in the connection's copy, which
+//   its reconnect needs: the cache keeps it masked (XORed with random bytes
+//   drawn when the entry is made, kept beside it), unmasks it straight into
+//   the connection's value on a hit, and wipes both when the entry is
+//   replaced or the cache ends. The masking keeps the password out of what
+//   a search of the process's memory or a core file finds; whoever reads
+//   both masked bytes and mask reads the password, as he reads the
+//   connection's copy. When no random bytes can be had, nothing is cached.
 #pragma once
 
 #include <cstdint>
 
 #include "basisclient/synchronization/system_mutex.h"
 #include "interfaces/orvex/impl/text/encoded_string.h"
+#include "zqt/base/vector.h"
 
 namespace ORVEX {
 
@@ -50,7 +58,8 @@ class UserStoreProfileCache {
   EncodedString key_;
   EncodedString serverList_;
   EncodedString userName_;
-  EncodedString password_;
+  zqtc::vector<std::uint8_t> maskedPassword_;  // the UTF-8 bytes XOR passwordMask_
+  zqtc::vector<std::uint8_t> passwordMask_;
   EncodedString databaseName_;
   std::int64_t time_ = 0;
 };

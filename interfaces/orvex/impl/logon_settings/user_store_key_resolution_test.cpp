@@ -22,6 +22,7 @@
 #include "interfaces/orvex/impl/properties/connect_properties.h"
 #include "interfaces/securestore/files/stash_box.h"
 #include "interfaces/securestore/profiles/secure_store.h"
+#include "platform/testing/failing_system_random.h"
 #include "testing_support/temporary_directory.h"
 
 namespace ORVEX {
@@ -165,10 +166,13 @@ TEST_F(UserStoreKey, AChangedStoreIsReadAgain) {
   setDataFileTime(-10);
   EXPECT_EQ(resolve("K1").serverList, "old:1");
   EXPECT_TRUE(cache_.valid());
-  // A data file not newer than the cached time: the cached profile.
+  // A data file not newer than the cached time: the cached profile, its
+  // password too.
   writeProfile("K1", "new:2", "newuser", "newsecret", "ARCHIVE");
   setDataFileTime(-10);
-  EXPECT_EQ(resolve("K1").serverList, "old:1");
+  const Resolution cached = resolve("K1");
+  EXPECT_EQ(cached.serverList, "old:1");
+  EXPECT_EQ(cached.password, "oldsecret");
   // Moved forward, as every update of the tool moves it: read again.
   setDataFileTime(0);
   const Resolution changed = resolve("K1");
@@ -180,6 +184,38 @@ TEST_F(UserStoreKey, AChangedStoreIsReadAgain) {
   writeProfile("K2", "other:3", "user2", "secret2", nullptr);
   setDataFileTime(-10);
   EXPECT_EQ(resolve("K2").serverList, "other:3");
+}
+
+// The cache keeps the password masked and gives it back as the store
+// holds it, byte for byte: beyond ASCII, long, empty (still not null).
+// Without random bytes for the mask nothing is cached, and the profile
+// still resolves.
+TEST_F(UserStoreKey, TheCacheGivesThePasswordBackAsTheStoreHoldsIt) {
+  const std::string longPassword(120, 'p');
+  const char* const passwords[] = {"secret1", "p\xc3\xa4ssw\xc3\xb6rd-\xe2\x82\xac-\xf0\x9f\x98\x80",
+                                   longPassword.c_str(), ""};
+  int number = 0;
+  for (const char* password : passwords) {
+    const std::string key = "P" + std::to_string(++number);
+    writeProfile(key.c_str(), "host:1", "user", password, nullptr);
+    setDataFileTime(-10);
+    const Resolution read = resolve(key.c_str());
+    ASSERT_TRUE(cache_.valid()) << key;
+    const Resolution hit = resolve(key.c_str());
+    EXPECT_EQ(read.password, password) << key;
+    EXPECT_EQ(hit.password, password) << key;
+    EXPECT_EQ(hit.serverList, "host:1") << key;
+  }
+  writeProfile("NORANDOM", "host:2", "user", "secret2", nullptr);
+  {
+    const platform::ScopedFailingSystemRandom failing;
+    const Resolution r = resolve("NORANDOM");
+    EXPECT_EQ(r.result, UserStoreKeyResolution::RESOLVED);
+    EXPECT_EQ(r.password, "secret2");
+    EXPECT_FALSE(cache_.valid()) << "a password that cannot be masked is not cached";
+  }
+  EXPECT_EQ(resolve("NORANDOM").password, "secret2");
+  EXPECT_TRUE(cache_.valid());
 }
 
 }  // namespace

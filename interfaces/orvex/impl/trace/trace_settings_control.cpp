@@ -36,9 +36,11 @@ bool TraceSettingsControl::start() noexcept {
   bool applied = false;
   refresh(&applied);
   {
+    // The name first: flags that switch the trace on open the file at
+    // once, and without a name the writer would open its fallback file.
     const RuntimeLock lock(runtime_);
-    if (!applied && sources_.environment().isActive()) applySourceFlags();
     pushFileName();
+    if (!applied && sources_.environment().isActive()) applySourceFlags();
   }
   return levelWord() != before;
 }

@@ -40,11 +40,12 @@ class TraceSettingsControl {
   TraceSettingsControl& operator=(const TraceSettingsControl&) = delete;
 
   // At runtime start, with the shared memory attached or not (attach
-  // failures are the caller's to ignore): refresh(); when that applied
-  // nothing and the process is traced through the environment, the
-  // environment's flags are applied once. Then the settings' file name is
-  // given to the writer (TraceWriter::setSettingsFileName). True when the
-  // level word changed.
+  // failures are the caller's to ignore): refresh(); then the settings'
+  // file name is given to the writer (TraceWriter::setSettingsFileName),
+  // and, when refresh applied nothing and the process is traced through
+  // the environment, the environment's flags are applied once: the trace
+  // they switch on opens the named file, never the writer's fallback. True
+  // when the level word changed.
   bool start() noexcept;
 
   // When the shared memory's change counter moved: the settings' file name

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -293,6 +294,52 @@ TEST_F(TraceControlTest, TheTraceGoesToTheEnvironmentsLongName) {
   EXPECT_EQ(std::string(fixture_.writer->getFileName().c_str()), environment.fileName());
   EXPECT_NE(readFile(environment.fileName()).find("long\n"), std::string::npos);
 }
+
+// The file the environment names is the only file the trace writes: the
+// trace switched on at start opens no file of the writer's fallback name
+// ("ORVEX-%p.txt") in the working directory first, with the shared memory
+// attached or not, in flush mode or buffered.
+struct EnvironmentTraceRun {
+  const char* options;
+  bool attached;
+};
+
+void PrintTo(const EnvironmentTraceRun& run, std::ostream* out) {
+  *out << run.options << (run.attached ? ", shared memory attached" : "");
+}
+
+class TraceControlEnvironmentFileTest
+    : public TraceControlTest,
+      public ::testing::WithParamInterface<EnvironmentTraceRun> {};
+
+TEST_P(TraceControlEnvironmentFileTest, TheEnvironmentsFileIsTheOnlyFileWritten) {
+  const std::string folder = dir_.file("named");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string file = folder + "/trace.prt";
+  const TraceEnvironment environment(file.c_str(), GetParam().options, 42, kTime);
+  build(environment);
+  if (GetParam().attached) shm_.attachFile(shmPath().c_str());
+  EXPECT_TRUE(control_->start());
+  sync();
+  fixture_.line("traced");
+  fixture_.writer->flushTrace();
+  EXPECT_NE(readFile(environment.fileName()).find("traced\n"), std::string::npos);
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    written.push_back(entry.path().string());
+  }
+  EXPECT_EQ(written, std::vector<std::string>{environment.fileName()});
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "named" || name == "ORVEX.shm") << "also written: " << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EnvironmentTraces, TraceControlEnvironmentFileTest,
+                         ::testing::Values(EnvironmentTraceRun{"SQL", false},
+                                           EnvironmentTraceRun{"SQL", true},
+                                           EnvironmentTraceRun{"SQL,FLUSH", false},
+                                           EnvironmentTraceRun{"API,FLUSH", true}));
 
 TEST_F(TraceControlTest, WithoutAttachedSharedMemoryTheEnvironmentStillApplies) {
   const std::string file = dir_.file("env.prt");

@@ -17,6 +17,16 @@ namespace ORVEX::PacketCompression {
 inline constexpr std::size_t HEADER_SIZE = 56;
 // Requests shorter than this are never compressed.
 inline constexpr std::size_t THRESHOLD = 10240;
+// The most bytes one byte of an LZ4 block stands for: a literal is itself,
+// and each further byte of a match length adds 255 at most, so no block of
+// c bytes decompresses to more than 255 * c bytes.
+inline constexpr std::uint64_t MAX_EXPANSION = 255;
+
+// The largest body a block of `compressedSize` bytes can decompress to: a
+// reply that announces more is malformed, whatever its block holds.
+constexpr std::uint64_t largestBody(std::uint64_t compressedSize) noexcept {
+  return compressedSize * MAX_EXPANSION;
+}
 
 // Compresses the `length` bytes of `packet` into `buffer` (resized to
 // length * 95 / 100; it keeps its capacity between packets) when the
@@ -28,7 +38,8 @@ std::size_t compressRequest(const std::uint8_t* packet, std::size_t length,
 
 // Decompresses the block of `compressedSize` bytes at `block` into exactly
 // `bodySize` bytes at `body`; false when the block is malformed or gives
-// another size.
+// another size. Nothing is written outside the `bodySize` bytes at `body`,
+// also for a block that decompresses to more.
 bool decompressBody(const std::uint8_t* block, std::size_t compressedSize, std::uint8_t* body,
                     std::size_t bodySize) noexcept;
 

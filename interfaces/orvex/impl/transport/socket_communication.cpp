@@ -78,6 +78,53 @@ const char* textOrNull(const ConnectionURI& uri, ConnectProperty id) {
 
 }  // namespace
 
+// The buffer a reply is read into: the caller's, or, when that is too small
+// or the reply is an error reply, a new one of the packet's length from the
+// caller's allocator. It is taken when the body is about to be read into it
+// (with the 56 header bytes copied in), and a new one becomes the caller's
+// only with the whole reply in it: otherwise it is given back.
+class SocketCommunication::ReplyBuffer {
+ public:
+  ReplyBuffer(const std::uint8_t* header, std::uint8_t* callers, bool fresh,
+              std::size_t packetLength, zqtc::allocator& allocator) noexcept
+      : header_(header),
+        callers_(callers),
+        fresh_(fresh),
+        packetLength_(packetLength),
+        allocator_(allocator) {}
+  ~ReplyBuffer() {
+    if (fresh_ && target_ != nullptr) zqtc::allocator::deallocate(allocator_, target_);
+  }
+  ReplyBuffer(const ReplyBuffer&) = delete;
+  ReplyBuffer& operator=(const ReplyBuffer&) = delete;
+
+  // The buffer, the header in its first 56 bytes; raises the allocator's
+  // failure.
+  std::uint8_t* take() {
+    if (target_ == nullptr) {
+      target_ = fresh_ ? static_cast<std::uint8_t*>(
+                             zqtc::allocator::allocate(allocator_, packetLength_))
+                       : callers_;
+      std::memcpy(target_, header_, REPLY_HEADER_SIZE);
+    }
+    return target_;
+  }
+  // The buffer with the whole reply, now the caller's.
+  std::uint8_t* keep() noexcept {
+    std::uint8_t* kept = target_;
+    target_ = nullptr;
+    return kept;
+  }
+
+ private:
+  const std::uint8_t* header_;
+  std::uint8_t* callers_;
+  bool fresh_;
+  std::size_t packetLength_;
+  zqtc::allocator& allocator_;
+  std::uint8_t* target_ = nullptr;
+};
+
 const std::uint8_t SocketCommunication::INITIALIZATION_REQUEST[14] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0x04, 0x00, 0x14, 0x04, 0x00, 0x01, 0x00, 0x01, 0x01, 0x01};
 
@@ -494,41 +541,31 @@ void SocketCommunication::receivePacket(MethodTraceScope& trace, std::uint8_t*& 
       refuseReply(trace, varpart);
     }
     const std::uint64_t bodySize = varpart - SegmentHeader::SIZE;
-    // A new buffer becomes the caller's only with the whole reply in it: a
-    // failed read gives it back.
-    std::uint8_t* target = buffer;
     const bool fresh = capacity < packetLength ||
                        header[PacketHeader::SIZE + SegmentHeader::SEGMENT_KIND] == ERROR_SEGMENT;
-    if (fresh) {
-      target = static_cast<std::uint8_t*>(
-          zqtc::allocator::allocate(allocator, static_cast<std::size_t>(packetLength)));
+    ReplyBuffer reply(header, buffer, fresh, static_cast<std::size_t>(packetLength), allocator);
+    if (compressed) {
+      time += receiveAndDecompressBody(reply, static_cast<std::size_t>(compressedSize),
+                                       static_cast<std::size_t>(bodySize), deadline);
+    } else {
+      time += readFully(reply.take() + REPLY_HEADER_SIZE, static_cast<std::size_t>(bodySize),
+                        deadline);
     }
-    try {
-      std::memcpy(target, header, sizeof header);
-      if (compressed) {
-        time += receiveAndDecompressBody(target, static_cast<std::size_t>(compressedSize),
-                                         static_cast<std::size_t>(bodySize), deadline);
-      } else {
-        time += readFully(target + REPLY_HEADER_SIZE, static_cast<std::size_t>(bodySize), deadline);
-      }
-    } catch (...) {
-      if (fresh) zqtc::allocator::deallocate(allocator, target);
-      throw;
-    }
-    buffer = target;
+    buffer = reply.keep();
     length = static_cast<std::size_t>(packetLength);
     timeMicros = time;
     return;
   }
 }
 
-std::int64_t SocketCommunication::receiveAndDecompressBody(std::uint8_t* packet,
+std::int64_t SocketCommunication::receiveAndDecompressBody(ReplyBuffer& reply,
                                                            std::size_t compressedSize,
                                                            std::size_t bodySize,
                                                            const Network::Deadline& deadline) {
   MethodTraceScope trace(item().runtime->getTraceRuntime(),
                          "SocketCommunication::receiveAndDecompressBody");
-  if (compressedSize == 0 || compressedSize >= bodySize || compressedSize > packetSizeLimit_) {
+  if (compressedSize == 0 || compressedSize >= bodySize || compressedSize > packetSizeLimit_ ||
+      bodySize > PacketCompression::largestBody(compressedSize)) {
     if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
       *out << "compressedvarpartlength=" << compressedSize
            << "\nm_packetsizelimit=" << packetSizeLimit_ << '\n';
@@ -538,6 +575,9 @@ std::int64_t SocketCommunication::receiveAndDecompressBody(std::uint8_t* packet,
   }
   compression_.resize(compressedSize);
   const std::int64_t time = readFully(compression_.data(), compressedSize, deadline);
+  // The block is in: only now is the buffer for what it decompresses to
+  // taken.
+  std::uint8_t* packet = reply.take();
   const bool decompressed = PacketCompression::decompressBody(compression_.data(), compressedSize,
                                                               packet + REPLY_HEADER_SIZE, bodySize);
   PacketCompression::restoreHeader(packet);

@@ -25,7 +25,11 @@
 //   ERR_ORVEX_PROTOCOL_ERROR; a packet above PACKETSIZELIMIT, or a varpart
 //   length of 2147483616 or more, is ERR_ORVEX_REPLY_TOO_LARGE. A
 //   compressed body of 0 bytes, of no fewer bytes than it decompresses to,
-//   or above the limit is ERR_ORVEX_REPLY_TOO_LARGE before it is read.
+//   above the limit, or announcing more than its block can decompress to
+//   (255 bytes for each of its bytes, packet_compression.h) is
+//   ERR_ORVEX_REPLY_TOO_LARGE before it is read; the buffer of the
+//   decompressed packet is taken only once the block is in, so a reply of
+//   a few bytes never costs the packet size it announces.
 // * Trace: the method trace of open, connectSocket, send, receive,
 //   compressRequest and receiveAndDecompressBody, with the debug lines of
 //   a refused reply's sizes; the outcome of each compression in the packet
@@ -130,10 +134,12 @@ class SocketCommunication final : public ClientCommunication {
   // and writes the outcome into the packet trace; returns the length of the
   // compressed packet, or 0 when the request goes out as it is.
   std::size_t compressRequest(const std::uint8_t* packet, std::size_t length);
+  class ReplyBuffer;
   // Refuses a compressed body of `compressedSize` bytes that is empty, not
-  // smaller than `bodySize` or above the limit (ERR_ORVEX_REPLY_TOO_LARGE),
-  // else reads and decompresses it behind the 56 header bytes of `packet`.
-  std::int64_t receiveAndDecompressBody(std::uint8_t* packet, std::size_t compressedSize,
+  // smaller than `bodySize`, above the limit or announcing more than it can
+  // decompress to (ERR_ORVEX_REPLY_TOO_LARGE), else reads it, and only then
+  // takes `reply`'s buffer and decompresses it behind the header there.
+  std::int64_t receiveAndDecompressBody(ReplyBuffer& reply, std::size_t compressedSize,
                                         std::size_t bodySize, const Network::Deadline& deadline);
   void receivePacket(MethodTraceScope& trace, std::uint8_t*& buffer, std::size_t capacity,
                      std::size_t& length, std::int32_t timeoutMs, std::int64_t& timeMicros,

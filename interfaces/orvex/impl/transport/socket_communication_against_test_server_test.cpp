@@ -257,6 +257,16 @@ TEST_F(TestServerChannel, CompressedRepliesAreDecompressedIntoTheCallersBuffer) 
   }
 }
 
+// Keeps the size of the largest block asked of it.
+class LargestBlock final : public zqtc::testing::counting_allocator {
+ public:
+  void* allocate(std::size_t size, const void* caller) noexcept override {
+    if (size > largest) largest = size;
+    return counting_allocator::allocate(size, caller);
+  }
+  std::size_t largest = 0;
+};
+
 TEST_F(TestServerChannel, BrokenCompressedRepliesAreRefused) {
   start();
   const struct {
@@ -268,12 +278,20 @@ TEST_F(TestServerChannel, BrokenCompressedRepliesAreRefused) {
       {"above", ERR_ORVEX_REPLY_TOO_LARGE().code()},
       {"short", ERR_ORVEX_PACKET_DECOMPRESS_FAILED().code()},
       {"corrupt", ERR_ORVEX_PACKET_DECOMPRESS_FAILED().code()},
+      {"huge", ERR_ORVEX_REPLY_TOO_LARGE().code()},
+      {"long", ERR_ORVEX_PACKET_DECOMPRESS_FAILED().code()},
   };
   for (const auto& row : rows) {
-    auto opened_ = opened();
-    Channel& channel = *opened_;
+    // The channel's buffers and the reply's come from an allocator that
+    // keeps the largest block asked of it: a broken reply of 20,000 bytes
+    // costs no block above 32 KB, whatever its header announces (a huge
+    // one announces 2 GB; a short one 8 bytes more than it holds).
+    LargestBlock allocator;
+    Channel channel(uri(), defaultCommunicationRuntime(), allocator);
+    channel->open(5000);
     channel.send(commandRequest(std::string("SIZE 20000 BADCOMPRESS ") + row.kind + " CLOSE"));
-    EXPECT_EQ(raisedBy([&] { channel.receive(3000); }).code, row.code) << row.kind;
+    EXPECT_EQ(raisedBy([&] { channel.receive(3000, 0); }).code, row.code) << row.kind;
+    EXPECT_LE(allocator.largest, 32768u) << row.kind;
   }
 }
 

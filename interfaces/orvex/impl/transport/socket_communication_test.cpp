@@ -175,15 +175,34 @@ class AllocationCounter final : public zqtc::testing::counting_allocator {
 };
 
 // A peer that answers the initialization request and then sends `reply`
-// to the first request.
-LoopbackPeer::Script answering(Bytes reply) {
-  return [reply](PeerConnection& c) {
+// to the first request; then it waits for the client to close, or, with
+// `closing`, closes at once.
+LoopbackPeer::Script answering(Bytes reply, bool closing = false) {
+  return [reply, closing](PeerConnection& c) {
     if (c.read(14).size() < 14) return;
     c.write(testing::initializationReply());
     (void)c.readPacket();
     c.write(reply);
-    c.waitForClose(std::chrono::seconds(3));
+    if (!closing) c.waitForClose(std::chrono::seconds(3));
   };
+}
+
+// What a receive into a 64-byte buffer of the caller, new buffers from
+// `allocator`, raised, and whether it left the caller's buffer in place.
+struct SmallReceive {
+  testing::RaisedError error;
+  bool bufferKept;
+};
+SmallReceive receiveIntoSmall(Channel& channel, zqtc::allocator& allocator) {
+  std::uint8_t small[64];
+  std::uint8_t* buffer = small;
+  std::size_t length = 0;
+  std::int64_t time = 0;
+  SmallReceive r;
+  r.error =
+      raisedBy([&] { channel->receive(buffer, sizeof small, length, 3000, time, allocator); });
+  r.bufferKept = buffer == small;
+  return r;
 }
 
 Bytes withHeader(Bytes reply, std::size_t at, std::uint32_t value) {
@@ -221,6 +240,20 @@ TEST(SocketCommunicationReplies, HeadersThatAnnounceTooMuchOrTooLittleAreRefused
       {"compressed, announced above the limit",
        withHeader(withHeader(compressed, 24, 1048576), 12, 40), "PACKETSIZELIMIT=1048576",
        ERR_ORVEX_REPLY_TOO_LARGE().code()},
+      // The compressed sizes are checked before the packet's buffer is
+      // taken, as its header is: a block of 16 bytes announcing the
+      // largest packet the default limit accepts cost that packet's 2 GB.
+      {"compressed, a block of 16 bytes announcing 2147483591",
+       withHeader(withHeader(compressed, 24, 2147483615u), 12, 40), "",
+       ERR_ORVEX_REPLY_TOO_LARGE().code()},
+      {"compressed, a block of 16 bytes announcing 255 * 16 + 1",
+       withHeader(withHeader(compressed, 24, 24 + 255 * 16 + 1), 12, 40), "",
+       ERR_ORVEX_REPLY_TOO_LARGE().code()},
+      {"compressed, a block of 0 bytes", withHeader(withHeader(compressed, 24, 1000), 12, 24), "",
+       ERR_ORVEX_REPLY_TOO_LARGE().code()},
+      {"compressed, a block as long as its body",
+       withHeader(withHeader(compressed, 24, 1000), 12, 1000), "",
+       ERR_ORVEX_REPLY_TOO_LARGE().code()},
   };
   for (const auto& row : rows) {
     LoopbackPeer peer(answering(row.reply));
@@ -228,40 +261,44 @@ TEST(SocketCommunicationReplies, HeadersThatAnnounceTooMuchOrTooLittleAreRefused
     channel->open(5000);
     channel.send(commandRequest("PING"));
     AllocationCounter counting;
-    std::uint8_t small[64];
-    std::uint8_t* buffer = small;
-    std::size_t length = 0;
-    std::int64_t time = 0;
-    const testing::RaisedError e =
-        raisedBy([&] { channel->receive(buffer, sizeof small, length, 3000, time, counting); });
-    EXPECT_EQ(e.code, row.code) << row.what << ": " << e.message;
+    const SmallReceive r = receiveIntoSmall(channel, counting);
+    EXPECT_EQ(r.error.code, row.code) << row.what << ": " << r.error.message;
     EXPECT_EQ(counting.allocations, 0) << row.what;
-    EXPECT_EQ(buffer, small) << row.what;
+    EXPECT_TRUE(r.bufferKept) << row.what;
   }
 }
 
 TEST(SocketCommunicationReplies, AFailedBodyReadGivesTheNewBufferBack) {
   Bytes reply = replyPacket(0, 0, 0, Bytes(1000, 7));
   reply.resize(500);  // the peer closes after 500 bytes
-  LoopbackPeer peer([reply](PeerConnection& c) {
-    if (c.read(14).size() < 14) return;
-    c.write(testing::initializationReply());
-    (void)c.readPacket();
-    c.write(reply);
-  });
+  LoopbackPeer peer(answering(reply, true));
   Channel channel(uriFor(peer.port()));
   channel->open(5000);
   channel.send(commandRequest("PING"));
   zqtc::testing::counting_allocator counting;
-  std::uint8_t small[64];
-  std::uint8_t* buffer = small;
-  std::size_t length = 0;
-  std::int64_t time = 0;
-  EXPECT_EQ(
-      raisedBy([&] { channel->receive(buffer, sizeof small, length, 3000, time, counting); }).code,
-      ERR_NETWORK_SOCKET_SHUTDOWN().code());
+  const SmallReceive r = receiveIntoSmall(channel, counting);
+  EXPECT_EQ(r.error.code, ERR_NETWORK_SOCKET_SHUTDOWN().code());
   EXPECT_EQ(counting.live_blocks(), 0);
-  EXPECT_EQ(buffer, small);
+  EXPECT_TRUE(r.bufferKept);
+}
+
+// A compressed reply whose sizes are plausible gets its buffer only once
+// its block is in: a peer that announces a block of 4000 bytes and a body
+// of 255 times that, then sends 100 bytes and closes, costs the client
+// nothing of that body.
+TEST(SocketCommunicationReplies, ACompressedReplysBufferIsTakenOnlyOnceItsBlockIsIn) {
+  constexpr std::uint32_t kBlock = 4000;
+  Bytes reply = markedCompressed(replyPacket(0, 0, 0, Bytes(100, 7)));
+  reply = withHeader(withHeader(reply, 24, 24 + 255 * kBlock), 12, 24 + kBlock);
+  LoopbackPeer peer(answering(reply, true));
+  Channel channel(uriFor(peer.port()));
+  channel->open(5000);
+  channel.send(commandRequest("PING"));
+  AllocationCounter counting;
+  const SmallReceive r = receiveIntoSmall(channel, counting);
+  EXPECT_EQ(r.error.code, ERR_NETWORK_SOCKET_SHUTDOWN().code());
+  EXPECT_EQ(counting.allocations, 0);
+  EXPECT_TRUE(r.bufferKept);
 }
 
 TEST(SocketCommunicationReplies, SendWithoutCompressLeavesTheWireLengthAtZero) {

@@ -1,5 +1,6 @@
-// Test support: a socket channel made from a URI on the default allocator
-// and the calls a test makes on it, with the reply handed back as bytes.
+// Test support: a socket channel made from a URI on an allocator (the
+// default one unless given; new reply buffers come from it too) and the
+// calls a test makes on it, with the reply handed back as bytes.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +22,10 @@ inline std::string uriFor(std::uint16_t port, const std::string& options = "",
 class Channel {
  public:
   explicit Channel(const std::string& uri,
-                   CommunicationRuntime& runtime = defaultCommunicationRuntime())
-      : handle_(ClientCommunication::create(uri.c_str(), runtime, zqtc::allocator::get_default())) {
-  }
+                   CommunicationRuntime& runtime = defaultCommunicationRuntime(),
+                   zqtc::allocator& allocator = zqtc::allocator::get_default())
+      : allocator_(allocator),
+        handle_(ClientCommunication::create(uri.c_str(), runtime, allocator)) {}
 
   SocketCommunication& operator*() { return static_cast<SocketCommunication&>(*handle_.get()); }
   SocketCommunication* operator->() { return &**this; }
@@ -40,10 +42,10 @@ class Channel {
     std::uint8_t* buffer = storage.data();
     std::size_t length = 0;
     std::int64_t time = 0;
-    (*this)->receive(buffer, capacity, length, timeoutMs, time, zqtc::allocator::get_default());
+    (*this)->receive(buffer, capacity, length, timeoutMs, time, allocator_);
     std::vector<std::uint8_t> reply(buffer, buffer + length);
     newBuffer_ = buffer != storage.data();
-    if (newBuffer_) zqtc::allocator::deallocate(zqtc::allocator::get_default(), buffer);
+    if (newBuffer_) zqtc::allocator::deallocate(allocator_, buffer);
     return reply;
   }
   // The four values of the initialization reply.
@@ -56,6 +58,7 @@ class Channel {
   bool tookNewBuffer() const { return newBuffer_; }
 
  private:
+  zqtc::allocator& allocator_;
   CommunicationHandle::Handle handle_;
   bool newBuffer_ = false;
 };

@@ -439,7 +439,8 @@ using tessansecu_dn_get_fn = std::int32_t (*)(const VcCertificate* certificate, 
                                               char* text, std::uint32_t* length);
 // tessansecu_cert_from_list: the index-th entry of the certificate's list
 // of DNS names (its subject-alternative-name extension), like a name part;
-// VC_E_UNKNOWN_NAME past the last.
+// VC_E_UNKNOWN_NAME past the last, VC_E_BAD_DATA when the extension does not
+// decode or stands more than once.
 using tessansecu_cert_from_list_fn = std::int32_t (*)(const VcCertificate* certificate,
                                                          std::uint32_t index, char* text,
                                                          std::uint32_t* length);

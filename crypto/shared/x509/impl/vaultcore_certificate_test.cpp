@@ -164,6 +164,22 @@ TEST_F(LibraryCertificates, DnsNamesAreTheOpensslListInItsOrder) {
   }
 }
 
+// A subject-alternative-name extension that does not decode (an OCTET
+// STRING where the general names stand) is a list of names the library
+// cannot give, not one without names: "Unable to retreive dnsnames: $$",
+// the vector left empty. The openssl command prints the extension's bytes
+// as they stand, having no names to print either.
+TEST_F(LibraryCertificates, ADnsNameListThatDoesNotDecodeRaises) {
+  make("/CN=broken.calder.test", "subjectAltName=DER:30050403616263");
+  EXPECT_EQ(openssl("-ext subjectAltName").find("DNS:"), std::string::npos);
+  const Certificate::Handle certificate = decoded();
+  ASSERT_TRUE(certificate);
+  zqtc::vector<zqtc::string> names(Crypto::getAllocator());
+  names.push_back(zqtc::string("left over", Crypto::getAllocator()));
+  EXPECT_EQ(raisedText([&] { certificate->getDNSNames(names); }), "Unable to retreive dnsnames: $$");
+  EXPECT_TRUE(names.empty());
+}
+
 // ---- The library's failures, on a table of the test's own entries ----
 
 // What one entry answers: its text, or a failure code.

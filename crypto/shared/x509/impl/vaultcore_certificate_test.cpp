@@ -429,6 +429,46 @@ TEST_F(ScriptedCertificate, TextsOfAnyLengthAreReadWhole) {
             "Unable to retreive dname for certificate subject");
 }
 
+// The public key's algorithm is the library's KEYTYPE attribute: RSA and
+// DSA (DH counts as DSA), "Crypto Type Not Known!" for another type, and
+// "Crypto type could not be determined!" when the library cannot give it.
+// Without the library loaded no signature checks out.
+TEST_F(ScriptedCertificate, ThePublicKeysAlgorithmIsTheLibrarysKeyType) {
+  struct TypeCase {
+    Answer keyType;
+    const char* raised;  // null: the algorithm below
+    PublicKey::Algorithm algorithm;
+  };
+  const TypeCase cases[] = {
+      {{vaultcore::VC_OK, "RSA"}, nullptr, PublicKey::RSA},
+      {{vaultcore::VC_OK, "RSA-PSS"}, nullptr, PublicKey::RSA},
+      {{vaultcore::VC_OK, "DSA"}, nullptr, PublicKey::DSA},
+      {{vaultcore::VC_OK, "DH"}, nullptr, PublicKey::DSA},
+      {{vaultcore::VC_OK, "EC"}, "Crypto Type Not Known!", PublicKey::RSA},
+      {{vaultcore::VC_OK, ""}, "Crypto type could not be determined!", PublicKey::RSA},
+      {{vaultcore::VC_E_FAILURE, ""}, "Crypto type could not be determined!", PublicKey::RSA},
+  };
+  const PublicKey::Handle key = certificate().getPublicKey();
+  ASSERT_TRUE(key);
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(c.keyType.text);
+    script_.attribute = c.keyType;
+    if (c.raised != nullptr) {
+      EXPECT_EQ(raisedText([&] { (void)key->getAlgorithm(); }), c.raised);
+    } else {
+      EXPECT_EQ(key->getAlgorithm(), c.algorithm);
+    }
+    EXPECT_EQ(script_.attributeAsked, "KEYTYPE");
+  }
+  PublicKey::HashContext* context = nullptr;
+  key->createHashContext(context, Provider::HashType::SHA256);
+  ASSERT_NE(context, nullptr);
+  key->updateHash(context, "data", 4);
+  EXPECT_FALSE(key->verifyHash(context, "signature", 9));
+  key->releaseHashContext(context);
+  EXPECT_EQ(context, nullptr);
+}
+
 // The certificate frees its handle through the library once, unless it
 // handed the handle over; without a handle every query answers empty.
 TEST_F(ScriptedCertificate, TheHandleIsFreedOnceUnlessHandedOver) {

@@ -88,7 +88,9 @@ TEST_F(AesBlocks, BlockCallsAgreeWithEVPInPlaceAndApart) {
                 VC_OK);
       ASSERT_EQ(space, length);
       EXPECT_EQ(Bytes(out, out + length), expected);
-      if (!inPlace) EXPECT_EQ(apart[length], 0xEE) << "written past the output";
+      if (!inPlace) {
+        EXPECT_EQ(apart[length], 0xEE) << "written past the output";
+      }
       // The same area, set up again for decryption.
       Bytes cipher(out, out + length);
       std::uint8_t* back = inPlace ? cipher.data() : apart.data();

@@ -123,7 +123,9 @@ TEST_F(LibraryCertificates, NamesAreTheOpensslTextsOfAnyLength) {
     EXPECT_TRUE(subject->equals(*issuer));
     const zqtc::string* commonName = subject->getCommonName();
     ASSERT_EQ(commonName == nullptr, c.commonName == nullptr);
-    if (commonName != nullptr) EXPECT_EQ(text(*commonName), c.commonName);
+    if (commonName != nullptr) {
+      EXPECT_EQ(text(*commonName), c.commonName);
+    }
   }
 }
 

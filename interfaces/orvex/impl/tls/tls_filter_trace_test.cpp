@@ -509,7 +509,8 @@ TEST_F(TlsFilterTrace, EveryTextOnItsTopicAtItsLevel) {
     for (const auto& [topic, level] : levels) {
       const bool crypto = topic == &TRACE_CRYPTO;
       const auto below = static_cast<std::int8_t>(level - 1);
-      FilterTrace trace(crypto ? below : Level::DebugFull, crypto ? Level::DebugFull : below);
+      const std::int8_t everything = Level::DebugFull;
+      FilterTrace trace(crypto ? below : everything, crypto ? everything : below);
       cases().at(scenario)();
       for (const Entry& e : trace.entries()) {
         for (const TraceText& t : kTexts) {

@@ -170,14 +170,15 @@ Crypto::Configuration::Handle scriptedConfiguration(bool makesEngines) {
       zqtc::new_object<testing::FixedContextConfiguration>(a, a, context));
 }
 
-// A filter of `role` on `lower` with the contexts of `configuration`, its
-// handshake run; what it raised.
+// A filter of `role` on `lower` with the contexts of `configuration` and
+// the time-out given, its handshake run; what it raised (code 0: nothing).
 testing::RaisedError handshakeOf(Communication::Raw::Stream& lower, Filter::Role role,
-                                 const Crypto::Configuration::Handle& configuration) {
+                                 const Crypto::Configuration::Handle& configuration,
+                                 std::int32_t timeout = 10000) {
   return testing::raisedBy([&] {
     auto filter = Filter::create(lower, role, Crypto::SSL::ContextType::EXTERNAL, configuration,
                                  zqtc::allocator::get_default());
-    filter->setTimeout(10000);
+    filter->setTimeout(timeout);
     filter->connect();
     static_cast<Filter&>(*filter).accept(nullptr, 0);
   });
@@ -207,30 +208,14 @@ void writeAll(int fd, const std::string& bytes) {
   }
 }
 
-// The client's handshake on `fd` with the given time-out; what it raised
-// (code 0: nothing).
+// The client's handshake of the Vaultcore provider, and the server's on the
+// test certificate.
 testing::RaisedError connectOn(Communication::Raw::Stream& lower, std::int32_t timeout = 10000) {
-  return testing::raisedBy([&] {
-    auto filter = Filter::create(lower, Filter::Initiator, Crypto::SSL::ContextType::EXTERNAL,
-                                 testing::clientConfiguration(testing::TlsProvider::Vaultcore),
-                                 zqtc::allocator::get_default());
-    filter->setTimeout(timeout);
-    filter->connect();
-  });
+  return handshakeOf(lower, Filter::Initiator,
+                     testing::clientConfiguration(testing::TlsProvider::Vaultcore), timeout);
 }
-
-// The server's handshake on `fd`, the first `inputLength` bytes of the
-// client's read by the caller.
-testing::RaisedError acceptOn(Communication::Raw::Stream& lower, const std::string& input = "",
-                              std::int32_t timeout = 10000) {
-  return testing::raisedBy([&] {
-    auto filter = Filter::create(lower, Filter::Acceptor, Crypto::SSL::ContextType::EXTERNAL,
-                                 testing::serverConfiguration(serverPem()),
-                                 zqtc::allocator::get_default());
-    auto& acceptor = static_cast<Filter&>(*filter);
-    acceptor.setTimeout(timeout);
-    acceptor.accept(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
-  });
+testing::RaisedError acceptOn(Communication::Raw::Stream& lower, std::int32_t timeout = 10000) {
+  return handshakeOf(lower, Filter::Acceptor, testing::serverConfiguration(serverPem()), timeout);
 }
 
 // The cases, each a run that brings its texts about.
@@ -337,11 +322,11 @@ const std::map<std::string, std::function<void()>>& cases() {
          EXPECT_EQ(connectOn(client, 200).code, ERR_NETWORK_CONNECT_TIMEOUT().code());
          SocketPair other;
          testing::FdStream server(other.fd[1]);
-         EXPECT_EQ(acceptOn(server, "", 200).code, ERR_NETWORK_CONNECT_TIMEOUT().code());
+         EXPECT_EQ(acceptOn(server, 200).code, ERR_NETWORK_CONNECT_TIMEOUT().code());
          SocketPair third;
          writeAll(third.fd[0], std::string("\x16\x03\x01\x00\x10", 5));
          testing::FdStream halfServer(third.fd[1]);
-         EXPECT_EQ(acceptOn(halfServer, "", 200).code, ERR_NETWORK_CONNECT_TIMEOUT().code());
+         EXPECT_EQ(acceptOn(halfServer, 200).code, ERR_NETWORK_CONNECT_TIMEOUT().code());
        }},
       // The lower stream ends, fails its send, or gives a count of none.
       {"lower stream ends", [] {

@@ -431,13 +431,16 @@ using tessansecu_encode_cert_fn = std::int32_t (*)(const VcCertificate* certific
 // The subject (dn_get_subject) or issuer (dn_get_issuer) of a certificate:
 // part VC_DN_TEXT its one-line text (RFC 4514, "CN=a,O=b"), part
 // VC_DN_COMMON_NAME its first common name (VC_E_UNKNOWN_NAME when it has
-// none). `length` in/out counts the bytes without the terminator the text
-// gets; a space too small is VC_E_BUFFER_TOO_SMALL with the length needed.
+// none). `length` in is the space at `text`, the terminator the text gets
+// included; out, the text's length without it. A space too small is
+// VC_E_BUFFER_TOO_SMALL with the text's length (the space must be one byte
+// more).
 using tessansecu_dn_get_fn = std::int32_t (*)(const VcCertificate* certificate, std::int32_t part,
                                               char* text, std::uint32_t* length);
 // tessansecu_cert_from_list: the index-th entry of the certificate's list
 // of DNS names (its subject-alternative-name extension), like a name part;
-// VC_E_UNKNOWN_NAME past the last.
+// VC_E_UNKNOWN_NAME past the last, VC_E_BAD_DATA when the extension does not
+// decode or stands more than once.
 using tessansecu_cert_from_list_fn = std::int32_t (*)(const VcCertificate* certificate,
                                                          std::uint32_t index, char* text,
                                                          std::uint32_t* length);

@@ -83,8 +83,17 @@ VC_EXPORT std::int32_t tessansecu_cert_from_list(const VcCertificate* certificat
                                                  std::uint32_t* length) {
   const char* function = "tessansecu_cert_from_list";
   if (certificate == nullptr) return fail(function, VC_E_INVALID_ARGUMENT, "no certificate");
+  int found = -1;  // -1 none, -2 more than one, else the extension's critical flag
   auto* names = static_cast<GENERAL_NAMES*>(
-      X509_get_ext_d2i(x509Of(certificate), NID_subject_alt_name, nullptr, nullptr));
+      X509_get_ext_d2i(x509Of(certificate), NID_subject_alt_name, &found, nullptr));
+  // An extension that is there but cannot be read tells nothing of the
+  // names: it is no certificate without them.
+  if (names == nullptr && found != -1) {
+    ERR_clear_error();
+    return fail(function, VC_E_BAD_DATA,
+                found == -2 ? "the subject alternative names stand in more than one extension"
+                            : "the subject alternative name extension does not decode");
+  }
   std::int32_t result = VC_E_UNKNOWN_NAME;
   std::uint32_t seen = 0;
   for (int i = 0; names != nullptr && i < sk_GENERAL_NAME_num(names); ++i) {

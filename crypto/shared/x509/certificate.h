@@ -32,9 +32,9 @@ class Certificate : public zqtc::allocated_refcounted {
   virtual void getEncoded(Buffer& der) const = 0;
   // Replaces `text` by the base64 text of the DER encoding (no line
   // breaks); empty where the provider offers none.
-  virtual void getBase64Encoded(zqtc::string& text) const = 0;
-  // The subject and issuer names; empty handles where the provider cannot
-  // read them.
+  virtual void getEncodedBase64(zqtc::string& text) const = 0;
+  // The subject and issuer names; empty handles without a certificate. A
+  // name the provider cannot read raises (see the provider's class).
   virtual Principal::Handle getSubject() const = 0;
   virtual Principal::Handle getIssuer() const = 0;
   // Replaces `names` by the DNS entries of the subject-alternative-name

@@ -27,7 +27,7 @@ class Certificate final : public X509::Certificate {
   Provider::Type getProviderType() const noexcept override { return Provider::Type::MSCrypto; }
   // The DER encoding; empty without a context.
   void getEncoded(Buffer& der) const override;
-  void getBase64Encoded(zqtc::string& text) const override { text.clear(); }
+  void getEncodedBase64(zqtc::string& text) const override { text.clear(); }
   Principal::Handle getSubject() const override { return name(false); }
   Principal::Handle getIssuer() const override { return name(true); }
   void getDNSNames(zqtc::vector<zqtc::string>& names) const override;

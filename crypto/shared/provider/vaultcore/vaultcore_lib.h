@@ -112,6 +112,14 @@ class VaultcoreLib {
   static std::int32_t traceCallback(std::int32_t level, const char* part1, const char* part2,
                                     const char* text);
 
+ protected:
+  // Puts `address` in the place of `entry`: a test's instance, never
+  // loaded, whose entries are functions of the test's own (the library's
+  // failures that no input brings about).
+  void setEntry(Entry entry, void* address) noexcept {
+    table_[static_cast<std::uint32_t>(entry)] = address;
+  }
+
  private:
   static const char* orNull(const zqtc::string& text) noexcept {
     return text.empty() ? nullptr : text.c_str();

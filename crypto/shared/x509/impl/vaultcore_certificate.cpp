@@ -18,23 +18,39 @@ namespace {
 
 using Entry = Provider::VaultcoreLib::Entry;
 
-// One text of the library (a name part, a DNS name) into `text`; false
-// when the library has none.
+// The longest text read from the library (a name, a DNS name, an
+// attribute); a longer one counts as one the library cannot give.
+constexpr std::uint32_t kLongestText = 65536;
+
+// One text of the library (a name part, a DNS name, an attribute) into
+// `text`: VC_OK, or the library's failure code. The space offered holds the
+// terminator the library writes; a space too small tells the text's length,
+// and the text is read again into a space one byte longer.
 template <class Getter>
-bool readText(Getter get, zqtc::string& text) {
+std::int32_t readText(Getter get, zqtc::string& text) {
   char local[256];
-  std::uint32_t length = sizeof local - 1;
+  std::uint32_t length = sizeof local;
   std::int32_t result = get(local, &length);
   if (result == vaultcore::VC_OK) {
     text.assign(local, length);
-    return true;
+    return result;
   }
-  if (result != vaultcore::VC_E_BUFFER_TOO_SMALL || length > 65536) return false;
+  if (result != vaultcore::VC_E_BUFFER_TOO_SMALL || length > kLongestText) return result;
   text.resize(length + 1);
-  result = get(text.begin(), &length);
-  if (result != vaultcore::VC_OK) return false;
-  text.resize(length);
-  return true;
+  std::uint32_t room = length + 1;
+  result = get(text.begin(), &room);
+  text.resize(result == vaultcore::VC_OK && room <= length ? room : 0);
+  return result;
+}
+
+[[noreturn]] void raiseRuntimeError(const char* text) {
+  zqtc::runtime_error e(__FILE__, __LINE__, text);
+  zqtc::raise_exception(e);
+}
+
+[[noreturn]] void raiseOutOfMemory(const char* what) {
+  zqtc::bad_alloc e(__FILE__, __LINE__, what);
+  zqtc::raise_exception(e);
 }
 
 }  // namespace
@@ -44,21 +60,29 @@ Principal::Handle Certificate::name(bool issuer) const {
       issuer ? Entry::tessansecu_dn_get_issuer : Entry::tessansecu_dn_get_subject);
   if (get == nullptr || decoded_ == nullptr) return Principal::Handle();
   zqtc::string text(get_allocator());
-  zqtc::string commonName(get_allocator());
-  if (!readText([&](char* out, std::uint32_t* length) {
+  if (readText([&](char* out, std::uint32_t* length) {
         return get(decoded_, vaultcore::VC_DN_TEXT, out, length);
-      }, text)) {
-    return Principal::Handle();
+      }, text) != vaultcore::VC_OK) {
+    raiseRuntimeError(issuer ? "Unable to retreive dname for certificate issuer"
+                             : "Unable to retreive dname for certificate subject");
   }
-  const bool hasCommonName = readText(
+  // The name's parts: its common name, or none.
+  zqtc::string commonName(get_allocator());
+  const std::int32_t parts = readText(
       [&](char* out, std::uint32_t* length) {
         return get(decoded_, vaultcore::VC_DN_COMMON_NAME, out, length);
       },
       commonName);
+  if (parts == vaultcore::VC_E_NOMEM) raiseOutOfMemory("certificate name");
+  if (parts != vaultcore::VC_OK && parts != vaultcore::VC_E_UNKNOWN_NAME) {
+    raiseRuntimeError(issuer ? "Unable to retreive certEntryList for certificate issuer: $$"
+                             : "Unable to retreive certEntryList for certificate subject: $$");
+  }
   return Principal::create(Provider::Type::Vaultcore, text.c_str(),
-                           hasCommonName ? std::optional<std::string_view>(
-                                               std::in_place, commonName.data(), commonName.size())
-                                         : std::nullopt,
+                           parts == vaultcore::VC_OK
+                               ? std::optional<std::string_view>(std::in_place, commonName.data(),
+                                                                 commonName.size())
+                               : std::nullopt,
                            get_allocator());
 }
 
@@ -68,10 +92,15 @@ void Certificate::getDNSNames(zqtc::vector<zqtc::string>& names) const {
       Entry::tessansecu_cert_from_list);
   if (get == nullptr || decoded_ == nullptr) return;
   zqtc::string name(get_allocator());
-  for (std::uint32_t i = 0;
-       readText([&](char* out, std::uint32_t* length) { return get(decoded_, i, out, length); },
-                name);
-       ++i) {
+  for (std::uint32_t i = 0;; ++i) {
+    const std::int32_t result = readText(
+        [&](char* out, std::uint32_t* length) { return get(decoded_, i, out, length); }, name);
+    if (result == vaultcore::VC_E_UNKNOWN_NAME) return;  // past the last
+    if (result != vaultcore::VC_OK) {
+      names.clear();
+      if (result == vaultcore::VC_E_NOMEM) raiseOutOfMemory("certificate DNS names");
+      raiseRuntimeError("Unable to retreive dnsnames: $$");
+    }
     names.push_back(name);
   }
 }
@@ -84,35 +113,36 @@ Certificate::~Certificate() {
   }
 }
 
-void Certificate::getAttribute(zqtc::string& value, const char* name) const {
-  if (decoded_ == nullptr || name == nullptr) return;
+std::int32_t Certificate::readAttribute(const char* name, zqtc::string& text) const {
   auto get = library_.function<vaultcore::tessansecu_cert_get_attribute_fn>(
       Entry::tessansecu_cert_get_attribute);
   if (get == nullptr) Provider::VaultcoreLib::throwNotAvailable();
-  zqtc::string text(get_allocator());
-  std::int32_t result = vaultcore::VC_OK;
-  if (!readText(
-          [&](char* out, std::uint32_t* length) {
-            return result = get(decoded_, name, static_cast<std::uint32_t>(std::strlen(name)), out,
-                                length);
-          },
-          text)) {
-    if (result == vaultcore::VC_E_NOMEM) {
-      zqtc::bad_alloc e(__FILE__, __LINE__, "certificate attribute");
-      zqtc::raise_exception(e);
-    }
-    zqtc::runtime_error e(__FILE__, __LINE__, "Unable to retreive attribute '$$': $$");
-    zqtc::raise_exception(e);
-  }
+  const std::int32_t result = readText(
+      [&](char* out, std::uint32_t* length) {
+        return get(decoded_, name, static_cast<std::uint32_t>(std::strlen(name)), out, length);
+      },
+      text);
   DIAGNOSE_TRACE(TRACE_CRYPTO, Diagnose::TraceTopic::Debug)
       << "Got attribute " << name << ", value=" << text.c_str();
+  if (result == vaultcore::VC_E_NOMEM) raiseOutOfMemory("certificate attribute");
+  return result;
+}
+
+void Certificate::getAttribute(zqtc::string& value, const char* name) const {
+  if (decoded_ == nullptr || name == nullptr) return;
+  zqtc::string text(get_allocator());
+  if (readAttribute(name, text) != vaultcore::VC_OK) {
+    raiseRuntimeError("Unable to retreive attribute '$$': $$");
+  }
   value = text;
 }
 
 void Certificate::getAttribute(Buffer& value, const char* name) const {
   if (decoded_ == nullptr || name == nullptr) return;
   zqtc::string text(get_allocator());
-  getAttribute(text, name);
+  if (readAttribute(name, text) != vaultcore::VC_OK) {
+    raiseRuntimeError("Unable to retreive attribute $$: $$");
+  }
   value.resize(text.size(), false, false);
   if (!text.empty()) std::memcpy(value.data(), text.data(), text.size());
   value.setSizeUsed(text.size());
@@ -148,7 +178,7 @@ void Certificate::getEncoded(Buffer& der) const {
   }
 }
 
-void Certificate::getBase64Encoded(zqtc::string& text) const {
+void Certificate::getEncodedBase64(zqtc::string& text) const {
   DynamicBuffer der(get_allocator());
   getEncoded(der);
   Primitive::Base64::encode(std::as_const(der).data(), der.size(), text);

@@ -25,6 +25,7 @@
 #include "crypto/shared/tls/vaultcore_vhosts.h"
 #include "crypto/shared/tls/testing/certificate_files.h"
 #include "interfaces/orvex/impl/tls/testing/fd_stream.h"
+#include "interfaces/orvex/impl/tls/testing/filter_ends.h"
 #include "interfaces/orvex/impl/tls/testing/tls_providers.h"
 #include "interfaces/orvex/impl/tls/tls_filter.h"
 #include "interfaces/orvex/impl/transport/testing/channel.h"
@@ -38,6 +39,10 @@ namespace ORVEX {
 namespace {
 
 using Crypto::testing::CertificateFiles;
+using testing::acceptedFilter;
+using testing::connectedFilter;
+using testing::FixedContextConfiguration;
+using testing::serverConfiguration;
 
 // A self-signed certificate for many.calder.test with 1,000 DNS names, and
 // its key, as one PEM text; empty when openssl failed.
@@ -86,35 +91,6 @@ bool serveOne(testing::PeerConnection& c, const Crypto::Configuration::Handle& c
     return false;
   }
 }
-
-// A server configuration of the Vaultcore provider with `pem` (certificate,
-// chain, key) as its key store and no verification of clients.
-Crypto::Configuration::Handle serverConfiguration(const std::string& pem) {
-  zqtc::allocator& a = zqtc::allocator::get_default();
-  Crypto::Configuration::Handle configuration = Crypto::ClientConfiguration::create(a);
-  configuration->setExternalSSLConfiguration("vaultcore", pem.c_str(), nullptr);
-  configuration->setExternalCertificateVerificationRequired(false);
-  return configuration;
-}
-
-// A configuration whose external context is always the one given (the
-// server's, with its virtual hosts).
-class FixedContextConfiguration final : public Crypto::Configuration {
- public:
-  FixedContextConfiguration(zqtc::allocator& a, ContextHandle context)
-      : Configuration(a), context_(std::move(context)) {}
-  Handle clone(zqtc::allocator&) const override { return Handle(); }
-  void reconfigure() override {}
-  void resetSSLContexts() override {}
-  ContextHandle getExternalSSLContext() override { return context_; }
-  ContextHandle getDatabaseReplicationSSLContext() override { return context_; }
-  ContextHandle getHttpsSSLContext() override { return context_; }
-  ContextHandle getSystemPKISSLContext() override { return context_; }
-  ContextHandle getInternalSSLContext() override { return context_; }
-
- private:
-  ContextHandle context_;
-};
 
 class TlsAcceptor : public ::testing::TestWithParam<testing::TlsProvider> {
  protected:
@@ -235,35 +211,6 @@ std::vector<std::uint8_t> patternMessage(std::size_t m, std::size_t length) {
   std::vector<std::uint8_t> message(length);
   for (std::size_t i = 0; i < message.size(); ++i) message[i] = patternByte(m, i);
   return message;
-}
-
-// The server side of a test's connection on `lower`: an acceptor with the
-// context of `server`, its handshake done. Failures pass through.
-zqtc::allocated_ptr<Communication::Raw::Stream> acceptedFilter(
-    Communication::Raw::Stream& lower, const Crypto::Configuration::Handle& server) {
-  auto filter = Crypto::SSL::Filter::create(lower, Crypto::SSL::Filter::Acceptor,
-                                            Crypto::SSL::ContextType::EXTERNAL, server,
-                                            zqtc::allocator::get_default());
-  auto& acceptor = static_cast<Crypto::SSL::Filter&>(*filter);
-  acceptor.setTimeout(10000);
-  acceptor.accept(nullptr, 0);
-  return filter;
-}
-
-// The client side on `lower`: an initiator of `provider` that verifies
-// nothing, its handshake done. Failures pass through.
-zqtc::allocated_ptr<Communication::Raw::Stream> connectedFilter(Communication::Raw::Stream& lower,
-                                                                testing::TlsProvider provider) {
-  zqtc::allocator& a = zqtc::allocator::get_default();
-  Crypto::Configuration::Handle client = Crypto::ClientConfiguration::create(a);
-  client->setExternalSSLConfiguration(
-      provider == testing::TlsProvider::MSCrypto ? "mscrypto" : "vaultcore", nullptr, nullptr);
-  client->setExternalCertificateVerificationRequired(false);
-  auto filter = Crypto::SSL::Filter::create(lower, Crypto::SSL::Filter::Initiator,
-                                            Crypto::SSL::ContextType::EXTERNAL, client, a);
-  filter->setTimeout(10000);
-  filter->connect();
-  return filter;
 }
 
 TEST_P(TlsAcceptor, RecordsArriveInPiecesAndInBursts) {

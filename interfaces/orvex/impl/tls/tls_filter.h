@@ -31,6 +31,13 @@
 // * The lower stream is not owned and must outlive the filter; the filter
 //   holds references to its configuration, context and engine. One thread
 //   at a time.
+// * Trace: the handshake steps of each role on TRACE_CRYPTO and
+//   TRACE_CRYPTO_SSL_PACKET (the entry of each step and what it sent and
+//   read at debug level, its failures at error level, exceptions of the
+//   lower stream it passes on), the entry of each send and receive on
+//   TRACE_CRYPTO_SSL_PACKET at debug level, the end of the lower stream on
+//   TRACE_CRYPTO at info level. With the topics below those levels nothing
+//   is formatted: each entry costs its topic's level test.
 //
 // The library orvex_tls (interfaces/orvex/impl/tls/) holds the TLS filter (Crypto::SSL::Filter): a
 // raw stream that cuts what arrives into whole records for its engine and sends what the engine
@@ -73,6 +80,9 @@ class Filter : public Communication::Raw::Stream {
   // read from the lower stream first); nothing on an initiator.
   void accept(const std::uint8_t* input, std::size_t inputLength);
   std::size_t send(const void* data, std::size_t length, std::int64_t& timeOut) override;
+  // The pieces as one send; 0 before the handshake has finished.
+  std::size_t sendPieces(const Communication::Protocol::SendPiece* pieces, std::size_t count,
+                         std::int64_t& timeOut) override;
   std::size_t receive(void* data, std::size_t length, std::int64_t& timeOut) override;
   // Only plaintext already kept; 0 when there is none.
   std::size_t receiveBuffered(void* data, std::size_t length) noexcept;
@@ -87,19 +97,30 @@ class Filter : public Communication::Raw::Stream {
  private:
   void sendRaw(const std::uint8_t* data, std::size_t length, std::int64_t& timeOut);
   // At least `wanted` unread bytes in inbound_, read from the lower stream
-  // as they come (as much as fits, not only what is wanted).
-  void fillInbound(std::size_t wanted, std::int64_t& timeOut, bool handshake);
-  // The next whole record as record_ (valid until the next call);
-  // `input`/`inputLength` (bytes the caller read) are taken first.
-  void receiveRecord(std::int64_t& timeOut, const std::uint8_t*& input, std::size_t& inputLength,
-                     bool handshake);
+  // as they come (as much as fits, not only what is wanted); the count
+  // read. The lower stream's end (and a count it may not give) is
+  // ERR_NETWORK_SOCKET_SHUTDOWN.
+  std::size_t fillInbound(std::size_t wanted, std::int64_t& timeOut);
+  // `inputLength` bytes the caller read, behind the unread ones.
+  void takeInput(const std::uint8_t*& input, std::size_t& inputLength);
+  // The record of `bodyLength` at the front of the unread bytes becomes
+  // record_ (valid until the next read).
+  void takeRecord(std::size_t bodyLength) noexcept;
+  // The next whole record as record_, after the handshake.
+  void receiveRecord(std::int64_t& timeOut);
+  // The same within the handshake, with the role's trace entries;
+  // `input`/`inputLength` (bytes the caller read) are taken first, and the
+  // end of the lower stream is ErrorSSLHandshake.
+  void receiveHandshakeRecord(std::int64_t& timeOut, const std::uint8_t*& input,
+                              std::size_t& inputLength);
   // Reads the next record and hands it to the engine: OK with its
   // plaintext (possibly none), SHOULD_WRITE once its answer is sent,
   // SHOULD_READ; ERR_NETWORK_SOCKET_SHUTDOWN after the peer's close.
   Engine::HandshakeStatus readRecord(std::int64_t& timeOut, const std::uint8_t*& plain,
                                      std::size_t& plainLength);
   void makeEngine();
-  void refuseAfterShutdown(const char* operation) const;
+  // zqtc::runtime_error `text` once shut down.
+  void refuseAfterShutdown(const char* text) const;
   // Keeps `length` bytes of plaintext behind what is kept already.
   void keep(const std::uint8_t* data, std::size_t length);
 

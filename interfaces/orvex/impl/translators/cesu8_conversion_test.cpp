@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "interfaces/orvex/impl/translators/character_field_writer.h"
@@ -225,6 +226,60 @@ TEST_F(CharacterFields, AppendingRewritesTheLongLength) {
             ORVEX_NOT_OK);
   EXPECT_EQ(f.lastErrorText(), "Conversion of parameter/column (2) to UTF8 failed");
   EXPECT_EQ(f.row(), "1DF705000000616263C3A9");
+}
+
+// A converted piece is taken when it exactly fills the room left behind
+// the value (its earlier bytes are not counted a second time); one byte
+// more is refused with error 32, which names BINARY whatever the source,
+// and leaves the row as it was. The copying writer names its host type.
+TEST_F(CharacterFields, AnAppendFillsTheRoomExactlyAndOneByteMoreIsRefused) {
+  struct Piece {
+    SourceEncoding source;
+    const char* host;
+    const char* cesu8;
+  };
+  const Piece pieces[] = {
+      {SourceEncoding::ASCII, "6465", "6465"},
+      {SourceEncoding::UTF8, "C3A9", "C3A9"},
+      {SourceEncoding::UTF8, "F09F9880", "EDA0BDEDB880"},
+      {SourceEncoding::UCS2_BE, "00E9", "C3A9"},
+      {SourceEncoding::UCS2_LE, "E900", "C3A9"},
+      {SourceEncoding::UCS4_LE, "00F60100", "EDA0BDEDB880"},
+      {SourceEncoding::UCS4_BE, "0001F600", "EDA0BDEDB880"},
+  };
+  for (const Piece& p : pieces) {
+    const Bytes in = unhex(p.host);
+    const std::size_t piece = unhex(p.cesu8).size();
+    for (const bool oneByteShort : {false, true}) {
+      SCOPED_TRACE(std::string(p.host) + (oneByteShort ? ", one byte short" : ", exact"));
+      TranslatorFixture f(6 + 3 + piece - (oneByteShort ? 1 : 0));
+      Translator t(3, meta(), f.item);
+      ASSERT_EQ(GenericTranslator::fastAddCharacterData(t, f.part, f.item, "abc", 3,
+                                                        ORVEX_HOSTTYPE_ASCII, true, false, true),
+                ORVEX_OK);
+      const ORVEX_Retcode rc = GenericTranslator::addCharacterData(
+          t, f.part, f.item, p.source, in.data(), in.data() + in.size(), true, true, false, false);
+      if (!oneByteShort) {
+        EXPECT_EQ(rc, ORVEX_OK);
+        char length[3];
+        std::snprintf(length, sizeof length, "%02X", static_cast<unsigned>(3 + piece));
+        EXPECT_EQ(f.row(), std::string("1DF7") + length + "000000616263" + p.cesu8);
+        EXPECT_EQ(f.part.usedLength, 6u + 3u + piece);
+        EXPECT_EQ(f.part.lastValueLength, 3u + piece);
+        continue;
+      }
+      EXPECT_EQ(rc, ORVEX_NOT_OK);
+      EXPECT_EQ(f.lastErrorText(), "Conversion of parameter/column (3) to BINARY failed");
+      EXPECT_EQ(f.row(), "1DF703000000616263");
+      EXPECT_EQ(f.part.usedLength, 9u);
+      // The bytes as they are, through the copying writer: its own host type.
+      const Bytes converted = unhex(p.cesu8);
+      EXPECT_EQ(GenericTranslator::fastAddCharacterData(t, f.part, f.item, converted.data(), piece,
+                                                        ORVEX_HOSTTYPE_CESU8, true, true, false),
+                ORVEX_NOT_OK);
+      EXPECT_EQ(f.lastErrorText(), "Conversion of parameter/column (3) to CESU8 failed");
+    }
+  }
 }
 
 TEST_F(CharacterFields, AppendingNeedsTheLastValueInTheLongForm) {

@@ -42,8 +42,11 @@ class TimestampText final : private zqtc::basic_streambuf<char> {
 };
 
 // The address of `length` more bytes of the last value of the row, with
-// its 32-bit length raised; null (error 67 or 32, nothing written) when
-// the piece cannot extend it.
+// its 32-bit length raised; null (error 67 or 32 naming `hostType`,
+// nothing written) when the piece cannot extend it. The piece fits when
+// the room behind the used bytes holds it: the value's earlier bytes are
+// among the used ones and are not counted again, so a piece that exactly
+// fills the room is taken.
 std::uint8_t* extendLastValue(const Translator& translator, ParametersPart& part,
                               const TranslatorItem& item, std::uint64_t length,
                               std::int32_t hostType) {
@@ -141,7 +144,10 @@ ORVEX_Retcode writeCharacterData(const Translator& translator, ParametersPart& p
     return ORVEX_NOT_OK;
   }
   if (append) {
-    std::uint8_t* at = extendLastValue(translator, part, item, scan.length, hostType);
+    // A converted piece that cannot extend the value names the binary host
+    // type, whatever the source encoding (the copying writers name theirs).
+    std::uint8_t* at =
+        extendLastValue(translator, part, item, scan.length, ORVEX_HOSTTYPE_BINARY);
     if (at == nullptr) return ORVEX_NOT_OK;
     writeCESU8(source, begin, end, scan.sevenBit, at);
     return ORVEX_OK;

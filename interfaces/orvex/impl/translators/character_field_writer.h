@@ -11,7 +11,9 @@
 // value must have been started in the 6-byte header form (`longForm`) and
 // nothing may have been written behind it; its 32-bit length is rewritten
 // in place. A piece that breaks either rule, or does not fit, fails with
-// runtime error 32.
+// runtime error 32, which names the given host type for the copying
+// writers (fastAddCharacterData and its two) and "BINARY" for
+// addCharacterData, whatever its source encoding.
 //
 // Each writer below opens a method trace entry of its own name
 // ("GenericTranslator::addCharacterData", ...) and traces its result.

@@ -333,7 +333,7 @@ TEST_F(Certificates, DerCertificatesParseWithBothProviders) {
     certificate->getEncoded(encoded);
     EXPECT_TRUE(encoded.isEqual(der_->data(), der_->size()));
     zqtc::string text;
-    certificate->getBase64Encoded(text);
+    certificate->getEncodedBase64(text);
     EXPECT_EQ(std::string(text.c_str()),
               p->getType() == Type::Vaultcore ? *base64_ : std::string());
   }
@@ -436,7 +436,7 @@ TEST_F(Certificates, AReleasedHandleLeavesTheCertificateEmpty) {
   EXPECT_FALSE(parsed->getPublicKey());
   zqtc::string text;
   EXPECT_EQ(Crypto::testing::raisedMessage<zqtc::invalid_argument>(
-                [&] { parsed->getBase64Encoded(text); }),
+                [&] { parsed->getEncodedBase64(text); }),
             "input is NULL");
   parsed = Provider::CertificateHandle();
   const X509::Vaultcore::Certificate owner(handle, Crypto::Provider::VaultcoreLib::getInstance(),
@@ -444,7 +444,7 @@ TEST_F(Certificates, AReleasedHandleLeavesTheCertificateEmpty) {
   DynamicBuffer encoded;
   owner.getEncoded(encoded);
   EXPECT_TRUE(encoded.isEqual(der_->data(), der_->size()));
-  owner.getBase64Encoded(text);
+  owner.getEncodedBase64(text);
   EXPECT_EQ(std::string(text.c_str()), *base64_);
 
   mscrypto_->parseCertificate(parsed, der_->data(), static_cast<std::uint32_t>(der_->size()));

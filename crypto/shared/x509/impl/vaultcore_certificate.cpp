@@ -48,6 +48,17 @@ std::int32_t readText(Getter get, zqtc::string& text) {
   zqtc::raise_exception(e);
 }
 
+// The same with what a reader of the error needs to know beside its text:
+// the library's result and, for an attribute, its name (the text's
+// placeholders end it when it is rendered; the parameters follow it).
+[[noreturn]] void raiseRuntimeError(const char* text, std::int32_t result,
+                                    const char* attribute = nullptr) {
+  zqtc::runtime_error e(__FILE__, __LINE__, text);
+  if (attribute != nullptr) e << zqtc::msgarg_text("attribute", attribute);
+  e << zqtc::msgarg_int("result", result);
+  zqtc::raise_exception(e);
+}
+
 [[noreturn]] void raiseOutOfMemory(const char* what) {
   zqtc::bad_alloc e(__FILE__, __LINE__, what);
   zqtc::raise_exception(e);
@@ -76,7 +87,8 @@ Principal::Handle Certificate::name(bool issuer) const {
   if (parts == vaultcore::VC_E_NOMEM) raiseOutOfMemory("certificate name");
   if (parts != vaultcore::VC_OK && parts != vaultcore::VC_E_UNKNOWN_NAME) {
     raiseRuntimeError(issuer ? "Unable to retreive certEntryList for certificate issuer: $$"
-                             : "Unable to retreive certEntryList for certificate subject: $$");
+                             : "Unable to retreive certEntryList for certificate subject: $$",
+                      parts);
   }
   return Principal::create(Provider::Type::Vaultcore, text.c_str(),
                            parts == vaultcore::VC_OK
@@ -99,7 +111,7 @@ void Certificate::getDNSNames(zqtc::vector<zqtc::string>& names) const {
     if (result != vaultcore::VC_OK) {
       names.clear();
       if (result == vaultcore::VC_E_NOMEM) raiseOutOfMemory("certificate DNS names");
-      raiseRuntimeError("Unable to retreive dnsnames: $$");
+      raiseRuntimeError("Unable to retreive dnsnames: $$", result);
     }
     names.push_back(name);
   }
@@ -131,8 +143,8 @@ std::int32_t Certificate::readAttribute(const char* name, zqtc::string& text) co
 void Certificate::getAttribute(zqtc::string& value, const char* name) const {
   if (decoded_ == nullptr || name == nullptr) return;
   zqtc::string text(get_allocator());
-  if (readAttribute(name, text) != vaultcore::VC_OK) {
-    raiseRuntimeError("Unable to retreive attribute '$$': $$");
+  if (const std::int32_t result = readAttribute(name, text); result != vaultcore::VC_OK) {
+    raiseRuntimeError("Unable to retreive attribute '$$': $$", result, name);
   }
   value = text;
 }
@@ -140,8 +152,8 @@ void Certificate::getAttribute(zqtc::string& value, const char* name) const {
 void Certificate::getAttribute(Buffer& value, const char* name) const {
   if (decoded_ == nullptr || name == nullptr) return;
   zqtc::string text(get_allocator());
-  if (readAttribute(name, text) != vaultcore::VC_OK) {
-    raiseRuntimeError("Unable to retreive attribute $$: $$");
+  if (const std::int32_t result = readAttribute(name, text); result != vaultcore::VC_OK) {
+    raiseRuntimeError("Unable to retreive attribute $$: $$", result, name);
   }
   value.resize(text.size(), false, false);
   if (!text.empty()) std::memcpy(value.data(), text.data(), text.size());

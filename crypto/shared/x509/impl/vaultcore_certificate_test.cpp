@@ -48,6 +48,26 @@ std::string raisedText(Call call) {
   return "(nothing raised)";
 }
 
+// The parameters of the zqtc::runtime_error a call raises, "attribute=NAME
+// result=N" (the parts it has, none empty); "(nothing raised)" when it
+// raises none.
+template <class Call>
+std::string raisedParameters(Call call) {
+  try {
+    call();
+  } catch (const zqtc::runtime_error& e) {
+    e.caught();
+    std::string out;
+    for (const char* name : {"attribute", "result"}) {
+      if (const char* value = e.parameter_value(name); *value != '\0') {
+        out += (out.empty() ? "" : " ") + std::string(name) + "=" + value;
+      }
+    }
+    return out;
+  }
+  return "(nothing raised)";
+}
+
 // ---- Certificates that openssl makes, read by the library ----
 
 class LibraryCertificates : public ::testing::Test {
@@ -316,6 +336,10 @@ TEST_F(ScriptedCertificate, NamesTheLibraryCannotGiveRaise) {
       EXPECT_NE(raisedMessage<zqtc::bad_alloc>([&] { (void)read(); }), "(nothing raised)");
     } else if (*c.raised != '\0') {
       EXPECT_EQ(raisedText([&] { (void)read(); }), c.raised);
+      // A text with a placeholder carries the library's result beside it.
+      if (std::strstr(c.raised, "$$") != nullptr) {
+        EXPECT_EQ(raisedParameters([&] { (void)read(); }), "result=" + std::to_string(c.code));
+      }
     } else {
       const Principal::Handle name = read();
       ASSERT_TRUE(name);
@@ -359,6 +383,8 @@ TEST_F(ScriptedCertificate, DnsNamesTheLibraryCannotGiveRaise) {
     fill(list);
     EXPECT_EQ(raisedText([&] { certificate().getDNSNames(names); }),
               "Unable to retreive dnsnames: $$");
+    EXPECT_EQ(raisedParameters([&] { certificate().getDNSNames(names); }),
+              "result=" + std::to_string(vaultcore::VC_E_FAILURE));
     EXPECT_TRUE(names.empty());
   }
   fill({a, noMemory});
@@ -389,6 +415,10 @@ TEST_F(ScriptedCertificate, AttributesTheLibraryCannotGiveRaiseTheirFormsMessage
     EXPECT_EQ(text(value), "kept");
     EXPECT_EQ(raisedText([&] { certificate().getAttribute(bytes, "OWNER"); }),
               "Unable to retreive attribute $$: $$");
+    // What the text's placeholders stood for comes with it.
+    const std::string parameters = "attribute=OWNER result=" + std::to_string(code);
+    EXPECT_EQ(raisedParameters([&] { certificate().getAttribute(value, "OWNER"); }), parameters);
+    EXPECT_EQ(raisedParameters([&] { certificate().getAttribute(bytes, "OWNER"); }), parameters);
     EXPECT_TRUE(bytes.isEqual(reinterpret_cast<const std::uint8_t*>("kept"), 4));
     EXPECT_EQ(raisedText([&] { certificate().getValidity(value); }),
               "Unable to retreive attribute '$$': $$");

@@ -52,11 +52,11 @@ std::int64_t terminatedLength(const void* data, std::int32_t hostType) noexcept 
 
 std::int32_t PreparedStatement::suppliedHostType(std::int32_t hostType) noexcept {
   switch (hostType) {
-    case 38:
-      return 35;
-    case 39:
-      return 36;
-    case 40:
+    case HOSTTYPE_UTF16_BE_LOB:
+      return HOSTTYPE_UTF16_BE;
+    case HOSTTYPE_UTF16_LE_LOB:
+      return HOSTTYPE_UTF16_LE;
+    case HOSTTYPE_CESU8_LOB:
       return ORVEX_HOSTTYPE_CESU8;
     default:
       return isLOBHandleHostType(hostType) ? lobDataHostType(hostType) : hostType;

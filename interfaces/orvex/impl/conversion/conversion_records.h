@@ -54,8 +54,8 @@ struct DatabaseValue {
   // every other family reads its own fixed layout here.
   const std::uint8_t* value = nullptr;
   // The value's bytes: with a length header, the header and the data
-  // (nothing past them is read); without one, the data (a value decrypted
-  // on the client).
+  // (nothing past them is read; 0 where the caller bounded the field where
+  // it found it); without one, the data (a value decrypted on the client).
   std::uint32_t length = 0;
 };
 

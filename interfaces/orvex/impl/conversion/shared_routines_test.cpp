@@ -70,7 +70,8 @@ TEST(ValueLengthHeader, EveryLeadByte) {
 
 // With a header, the value's bytes bound the reading: a header or data
 // that run past them is the bad header's runtime error 33 (-10427), for
-// every cut of a 300-byte value of each form; the whole value reads.
+// every cut of a 300-byte value of each form (a length of 0 leaves the
+// bound to the caller); the whole value reads.
 TEST(ValueLengthHeader, AValueCutShortIsRefusedWithinItsBytes) {
   const ConversionOptions withHeader;
   Bytes shortField(1 + 200, 'a');
@@ -80,7 +81,7 @@ TEST(ValueLengthHeader, AValueCutShortIsRefusedWithinItsBytes) {
   Bytes longField = {247, 0x2C, 0x01, 0x00, 0x00};
   longField.resize(5 + 300, 'c');
   for (const Bytes* field : {&shortField, &mediumField, &longField}) {
-    for (std::size_t k = 0; k <= field->size(); ++k) {
+    for (std::size_t k = 1; k <= field->size(); ++k) {
       // A copy of exactly the first k bytes: a read past them overflows.
       const Bytes cut(field->begin(), field->begin() + static_cast<std::ptrdiff_t>(k));
       const DatabaseValue value{cut.data(), static_cast<std::uint32_t>(cut.size())};

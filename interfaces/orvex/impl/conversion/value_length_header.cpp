@@ -18,10 +18,16 @@ const std::uint8_t* readLengthHeader(
 
 ValueBytes readValueBytes(const DatabaseValue& value, const ConversionOptions& options) {
   if (options.hasLengthHeader) {
-    const WireTypes::LengthHeader header =
-        WireTypes::readLengthHeader(value.value, value.value + value.length);
+    // A length of 0: the field was bounded where it was found; the header
+    // reads no more bytes than its first byte announces.
+    const bool bounded = value.length != 0;
+    const std::uint8_t* end =
+        value.value == nullptr
+            ? nullptr
+            : value.value + (bounded ? value.length : WireTypes::LENGTH_HEADER_MAX_SIZE);
+    const WireTypes::LengthHeader header = WireTypes::readLengthHeader(value.value, end);
     if (header.isNull()) return {nullptr, 0, true};
-    if (!header.fitsWithin(value.length)) {
+    if (header.failed() || (bounded && !header.fitsWithin(value.length))) {
       raiseConversionFailed(__FILE__, __LINE__, RuntimeError::CONVERSION_FROM_TYPE_FAILED, options);
     }
     return {value.value + header.size, header.length, false};

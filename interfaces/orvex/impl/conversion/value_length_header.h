@@ -36,7 +36,8 @@ struct ValueBytes {
 };
 
 // With a header: the header's data, within the DatabaseValue's `length`
-// bytes (runtime error 33 for a bad header, or data that run past them).
+// bytes when it gives them (runtime error 33 for a bad header, or data
+// that run past them).
 // Without one: the DatabaseValue's bytes; a first byte 255 is NULL there
 // too, and an empty value is no NULL.
 ValueBytes readValueBytes(const DatabaseValue& value, const ConversionOptions& options);

@@ -73,7 +73,8 @@ inline void runConverterRows(const ConverterRow* rows, std::size_t count,
     options.hasLengthHeader = row.has_header;
     options.columnIndex = 1;
     options.valueMetaData = metadata;
-    const DatabaseValue databaseValue{value.data(), static_cast<std::uint32_t>(value.size())};
+    const DatabaseValue databaseValue{
+        value.data(), row.has_header ? 0 : static_cast<std::uint32_t>(value.size())};
     const ConversionOutcome outcome =
         convert(row.type_code, databaseValue, row.host_type, host, options);
     if (row.error != 0) {

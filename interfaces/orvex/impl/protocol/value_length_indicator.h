@@ -59,9 +59,10 @@ inline const std::uint8_t* readLengthIndicated(const std::uint8_t* data, std::ui
     position += 1;
     return nullptr;
   }
+  if (!header.isValue()) return nullptr;
   // A field must end within the data, and the data never exceeds an int32.
   const std::uint64_t end = std::uint64_t{position} + header.size + header.length;
-  if (!header.fitsWithin(dataLength - position) || end > 0x7FFFFFFF) return nullptr;
+  if (end > dataLength || end > 0x7FFFFFFF) return nullptr;
   const std::uint8_t* value = data + position + header.size;
   length = static_cast<std::int32_t>(header.length);
   position = static_cast<std::uint32_t>(end);

@@ -32,4 +32,30 @@ constexpr bool isLOBHandleHostType(std::int32_t hostType) noexcept {
          (hostType >= HOSTTYPE_UTF16_BE_LOB && hostType <= HOSTTYPE_CESU8_LOB);
 }
 
+// The host type of the pieces of a LOB handle of `hostType`: BINARY,
+// ASCII, UTF8, UCS2 (BE, LE), UTF-16 (BE, LE) and CESU8 in the order of the
+// handles above; 0 for a host type of no LOB handle.
+constexpr std::int32_t lobPieceHostType(std::int32_t hostType) noexcept {
+  switch (hostType) {
+    case ORVEX_HOSTTYPE_BLOB:
+      return ORVEX_HOSTTYPE_BINARY;
+    case ORVEX_HOSTTYPE_ASCII_CLOB:
+      return ORVEX_HOSTTYPE_ASCII;
+    case ORVEX_HOSTTYPE_UTF8_CLOB:
+      return ORVEX_HOSTTYPE_UTF8;
+    case ORVEX_HOSTTYPE_UCS2_BE_CLOB:
+      return ORVEX_HOSTTYPE_UCS2_BE;
+    case ORVEX_HOSTTYPE_UCS2_LE_CLOB:
+      return ORVEX_HOSTTYPE_UCS2_LE;
+    case HOSTTYPE_UTF16_BE_LOB:
+      return HOSTTYPE_UTF16_BE;
+    case HOSTTYPE_UTF16_LE_LOB:
+      return HOSTTYPE_UTF16_LE;
+    case HOSTTYPE_CESU8_LOB:
+      return ORVEX_HOSTTYPE_CESU8;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace ORVEX

@@ -94,26 +94,8 @@ bool WriteLOB::isLOBHandleHostType() const noexcept {
 
 std::int32_t WriteLOB::getDataHostType() const noexcept {
   if (m_datahosttype != 0) return m_datahosttype;
-  switch (m_hosttype) {
-    case ORVEX_HOSTTYPE_BLOB:
-      return ORVEX_HOSTTYPE_BINARY;
-    case ORVEX_HOSTTYPE_ASCII_CLOB:
-      return ORVEX_HOSTTYPE_ASCII;
-    case ORVEX_HOSTTYPE_UTF8_CLOB:
-      return ORVEX_HOSTTYPE_UTF8;
-    case ORVEX_HOSTTYPE_UCS2_BE_CLOB:
-      return ORVEX_HOSTTYPE_UCS2_BE;
-    case ORVEX_HOSTTYPE_UCS2_LE_CLOB:
-      return ORVEX_HOSTTYPE_UCS2_LE;
-    case HOSTTYPE_UTF16_BE_LOB:
-      return HOSTTYPE_UTF16_BE;
-    case HOSTTYPE_UTF16_LE_LOB:
-      return HOSTTYPE_UTF16_LE;
-    case HOSTTYPE_CESU8_LOB:
-      return ORVEX_HOSTTYPE_CESU8;
-    default:
-      return m_hosttype;
-  }
+  const std::int32_t pieces = lobPieceHostType(m_hosttype);
+  return pieces != 0 ? pieces : m_hosttype;
 }
 
 std::int32_t WriteLOB::getDataEncoding() const noexcept {

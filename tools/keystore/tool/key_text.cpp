@@ -5,6 +5,7 @@
 #include "basisclient/text.h"
 #include "crypto/shared/ciphers/cipher_rsa.h"
 #include "crypto/shared/common/constant_time.h"
+#include "crypto/shared/common/crypto_errors.h"
 #include "crypto/shared/common/exception.h"
 #include "crypto/shared/common/wipe_memory.h"
 #include "crypto/shared/primitive/base64.h"
@@ -176,13 +177,13 @@ bool validateKeyPair(const Crypto::Buffer& publicKey, const Crypto::Buffer& priv
   } catch (const Crypto::Exception& e) {
     e.set_handled();
     switch (e.error_code()) {
-      case 301173:
+      case Crypto::ErrorCode::RSA_PUBLIC_KEY_IMPORT:
         say("Error: Invalid public key value.");
         break;
-      case 301174:
+      case Crypto::ErrorCode::RSA_PRIVATE_KEY_IMPORT:
         say("Error: Invalid private key value.");
         break;
-      case 301175:
+      case Crypto::ErrorCode::RSA_KEYPAIR_VALIDATION:
         say("Error: Failed to validate RSA keypair.");
         break;
       default:

@@ -53,8 +53,9 @@ struct DatabaseValue {
   // value length header when ConversionOptions::hasLengthHeader is set;
   // every other family reads its own fixed layout here.
   const std::uint8_t* value = nullptr;
-  // The byte length of a value without length header (a value decrypted on
-  // the client); not read otherwise.
+  // The value's bytes: with a length header, the header and the data
+  // (nothing past them is read; 0 where the caller bounded the field where
+  // it found it); without one, the data (a value decrypted on the client).
   std::uint32_t length = 0;
 };
 

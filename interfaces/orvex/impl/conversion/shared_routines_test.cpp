@@ -38,34 +38,25 @@ std::int32_t raisedSqlCode(const std::function<void()>& run) {
 TEST(ValueLengthHeader, EveryLeadByte) {
   const ConversionOptions options;
   std::uint32_t length = 99;
+  const auto read = [&](const Bytes& header) {
+    return readLengthHeader(header.data(), header.data() + header.size(), length,
+                            RuntimeError::CONVERSION_FROM_TYPE_FAILED, options);
+  };
   const Bytes shortForm = {3, 'a', 'b', 'c'};
-  EXPECT_EQ(readLengthHeader(shortForm.data(), length, RuntimeError::CONVERSION_FROM_TYPE_FAILED,
-                             options),
-            shortForm.data() + 1);
+  EXPECT_EQ(read(shortForm), shortForm.data() + 1);
   EXPECT_EQ(length, 3u);
   const Bytes medium = {246, 0x2C, 0x01};
-  EXPECT_EQ(
-      readLengthHeader(medium.data(), length, RuntimeError::CONVERSION_FROM_TYPE_FAILED, options),
-      medium.data() + 3);
+  EXPECT_EQ(read(medium), medium.data() + 3);
   EXPECT_EQ(length, 300u);
   const Bytes wide = {247, 0x01, 0x00, 0x01, 0x00};
-  EXPECT_EQ(
-      readLengthHeader(wide.data(), length, RuntimeError::CONVERSION_FROM_TYPE_FAILED, options),
-      wide.data() + 5);
+  EXPECT_EQ(read(wide), wide.data() + 5);
   EXPECT_EQ(length, 65537u);
   const Bytes null = {255};
-  EXPECT_EQ(
-      readLengthHeader(null.data(), length, RuntimeError::CONVERSION_FROM_TYPE_FAILED, options),
-      nullptr);
+  EXPECT_EQ(read(null), nullptr);
   EXPECT_EQ(length, 0u);
   for (int lead = 248; lead <= 254; ++lead) {
     const Bytes bad = {static_cast<std::uint8_t>(lead), 0, 0, 0, 0};
-    EXPECT_EQ(raisedSqlCode([&] {
-                readLengthHeader(bad.data(), length, RuntimeError::CONVERSION_FROM_TYPE_FAILED,
-                                 options);
-              }),
-              -10427)
-        << lead;
+    EXPECT_EQ(raisedSqlCode([&] { read(bad); }), -10427) << lead;
   }
   // Without header the DatabaseValue gives the length; a first byte 255 is
   // NULL there too, an empty value is no NULL.
@@ -75,6 +66,41 @@ TEST(ValueLengthHeader, EveryLeadByte) {
   EXPECT_TRUE(readValueBytes({raw.data(), 2}, noHeader).isNull);
   EXPECT_FALSE(readValueBytes({raw.data(), 0}, noHeader).isNull);
   EXPECT_EQ(readValueBytes({raw.data() + 1, 1}, noHeader).length, 1u);
+}
+
+// With a header, the value's bytes bound the reading: a header or data
+// that run past them is the bad header's runtime error 33 (-10427), for
+// every cut of a 300-byte value of each form (a length of 0 leaves the
+// bound to the caller); the whole value reads.
+TEST(ValueLengthHeader, AValueCutShortIsRefusedWithinItsBytes) {
+  const ConversionOptions withHeader;
+  Bytes shortField(1 + 200, 'a');
+  shortField[0] = 200;
+  Bytes mediumField = {246, 0x2C, 0x01};
+  mediumField.resize(3 + 300, 'b');
+  Bytes longField = {247, 0x2C, 0x01, 0x00, 0x00};
+  longField.resize(5 + 300, 'c');
+  for (const Bytes* field : {&shortField, &mediumField, &longField}) {
+    for (std::size_t k = 1; k <= field->size(); ++k) {
+      // A copy of exactly the first k bytes: a read past them overflows.
+      const Bytes cut(field->begin(), field->begin() + static_cast<std::ptrdiff_t>(k));
+      const DatabaseValue value{cut.data(), static_cast<std::uint32_t>(cut.size())};
+      if (k < field->size()) {
+        EXPECT_EQ(raisedSqlCode([&] { readValueBytes(value, withHeader); }), -10427)
+            << upperHex(cut.data(), k < 5 ? k : 5) << " cut to " << k;
+      } else {
+        const ValueBytes bytes = readValueBytes(value, withHeader);
+        EXPECT_FALSE(bytes.isNull);
+        EXPECT_EQ(bytes.length, field == &shortField ? 200u : 300u);
+        EXPECT_EQ(bytes.data + bytes.length, cut.data() + cut.size());
+      }
+    }
+  }
+  const Bytes null = {255};
+  EXPECT_TRUE(readValueBytes({null.data(), 1}, withHeader).isNull);
+  // The 4-byte length is signed: 2^31 and above is no length.
+  const Bytes negative = {247, 0x00, 0x00, 0x00, 0x80};
+  EXPECT_EQ(raisedSqlCode([&] { readValueBytes({negative.data(), 5}, withHeader); }), -10427);
 }
 
 TEST(ByteCopy, CutsAtTheBufferAndChopsBlanks) {

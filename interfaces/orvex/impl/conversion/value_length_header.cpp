@@ -6,36 +6,31 @@
 namespace ORVEX::Conversion {
 
 const std::uint8_t* readLengthHeader(
-    const std::uint8_t* value, std::uint32_t& length,
+    const std::uint8_t* value, const std::uint8_t* end, std::uint32_t& length,
     CheckedRuntimeErrorIndex<std::int32_t, const char*, const char*> index,
     const ConversionOptions& options) {
-  const std::uint8_t lead = value[0];
-  if (lead <= 245) {
-    length = lead;
-    return value + 1;
-  }
-  switch (lead) {
-    case 246:
-      length = value[1] | (std::uint32_t{value[2]} << 8);
-      return value + 3;
-    case 247:
-      length = value[1] | (std::uint32_t{value[2]} << 8) | (std::uint32_t{value[3]} << 16) |
-               (std::uint32_t{value[4]} << 24);
-      return value + 5;
-    case NULL_LENGTH_HEADER:
-      length = 0;
-      return nullptr;
-    default:
-      raiseConversionFailed(__FILE__, __LINE__, index, options);
-  }
+  const WireTypes::LengthHeader header = WireTypes::readLengthHeader(value, end);
+  length = header.length;
+  if (header.isValue()) return value + header.size;
+  if (header.isNull()) return nullptr;
+  raiseConversionFailed(__FILE__, __LINE__, index, options);
 }
 
 ValueBytes readValueBytes(const DatabaseValue& value, const ConversionOptions& options) {
   if (options.hasLengthHeader) {
-    std::uint32_t length = 0;
-    const std::uint8_t* data =
-        readLengthHeader(value.value, length, RuntimeError::CONVERSION_FROM_TYPE_FAILED, options);
-    return {data, length, data == nullptr};
+    // A length of 0: the field was bounded where it was found; the header
+    // reads no more bytes than its first byte announces.
+    const bool bounded = value.length != 0;
+    const std::uint8_t* end =
+        value.value == nullptr
+            ? nullptr
+            : value.value + (bounded ? value.length : WireTypes::LENGTH_HEADER_MAX_SIZE);
+    const WireTypes::LengthHeader header = WireTypes::readLengthHeader(value.value, end);
+    if (header.isNull()) return {nullptr, 0, true};
+    if (header.failed() || (bounded && !header.fitsWithin(value.length))) {
+      raiseConversionFailed(__FILE__, __LINE__, RuntimeError::CONVERSION_FROM_TYPE_FAILED, options);
+    }
+    return {value.value + header.size, header.length, false};
   }
   if (value.length == 0) return {value.value, 0, false};
   return {value.value, value.length, value.value[0] == NULL_LENGTH_HEADER};

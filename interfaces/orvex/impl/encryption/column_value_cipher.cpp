@@ -4,6 +4,7 @@
 
 #include "interfaces/orvex/impl/encryption/encryption_item.h"
 #include "interfaces/orvex/impl/error_codes/runtime_error_table.h"
+#include "interfaces/orvex/impl/wire_types/value_length_header.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/exception.h"
 
@@ -13,25 +14,11 @@ bool readLengthIndicator(const std::uint8_t* value, std::size_t available, std::
                          const std::uint8_t*& data) noexcept {
   length = 0;
   data = nullptr;
-  if (value == nullptr || available == 0) return false;
-  const std::uint8_t first = value[0];
-  std::size_t header = 1;
-  if (first <= 245) {
-    length = first;
-  } else if (first == 246) {
-    if (available < 3) return false;
-    length = static_cast<std::size_t>(value[1] | (value[2] << 8));
-    header = 3;
-  } else if (first == 247) {
-    if (available < 5) return false;
-    length = static_cast<std::size_t>(value[1]) | (static_cast<std::size_t>(value[2]) << 8) |
-             (static_cast<std::size_t>(value[3]) << 16) | (static_cast<std::size_t>(value[4]) << 24);
-    header = 5;
-  } else {
-    return false;
-  }
-  if (available - header < length) return false;
-  data = value + header;
+  if (value == nullptr) return false;
+  const WireTypes::LengthHeader header = WireTypes::readLengthHeader(value, value + available);
+  if (!header.isValue() || !header.fitsWithin(available)) return false;
+  length = header.length;
+  data = value + header.size;
   return true;
 }
 

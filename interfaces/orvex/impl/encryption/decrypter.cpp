@@ -4,52 +4,28 @@
 #include <new>
 
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
+#include "interfaces/orvex/impl/datetime/calendar.h"
 #include "interfaces/orvex/impl/encryption/encryption_item.h"
+#include "interfaces/orvex/impl/wire_types/wire_type_table.h"
+#include "interfaces/orvex/sql_type.h"
 
 namespace ORVEX {
 namespace {
 
-enum SqlType : std::int32_t {
-  TINYINT = 1,
-  SMALLINT = 2,
-  INT = 3,
-  BIGINT = 4,
-  DECIMAL = 5,
-  REAL = 6,
-  DOUBLE = 7,
-  VARCHAR1 = 9,
-  NVARCHAR = 11,
-  BINARY = 12,
-  VARBINARY = 13,
-  BOOLEAN = 28,
-  LONGDATE = 61,
-  SECONDDATE = 62,
-  DAYDATE = 63,
-  SECONDTIME = 64,
-  FIXED16 = 76,
-  FIXED8 = 81,
-  FIXED12 = 82,
-};
+using WireTypes::EncryptedForm;
 
-std::size_t integerSize(std::int32_t type) noexcept {
-  switch (type) {
-    case TINYINT:
-      return 1;
-    case SMALLINT:
-      return 2;
-    case INT:
-      return 4;
-    case BIGINT:
-      return 8;
-    default:
-      return 0;
-  }
+EncryptedForm formOf(std::int32_t type) noexcept {
+  if (type < 0 || type > 255) return EncryptedForm::None;
+  return WireTypes::wireType(static_cast<std::uint8_t>(type)).encrypted;
 }
 
-bool isVariable(std::int32_t type) noexcept {
-  return type == VARCHAR1 || type == NVARCHAR || type == BINARY || type == VARBINARY || type == FIXED16 ||
-         type == FIXED8 || type == FIXED12;
+// The value size of a fixed-size form (`type` is one of the table's codes).
+std::size_t sizeOf(std::int32_t type) noexcept {
+  return WireTypes::wireType(static_cast<std::uint8_t>(type)).valueSize;
 }
+
+// The high 64-bit word of DECIMAL's NULL (its low word is 0).
+constexpr std::uint64_t DECIMAL_NULL_HIGH_WORD = 8070450532247928832ull;
 
 std::uint64_t little64(const std::uint8_t* p) noexcept {
   std::uint64_t v = 0;
@@ -76,11 +52,40 @@ void replace(Conversion::OwnedBytes& target, Conversion::OwnedBytes&& source) no
   ::new (&target) Conversion::OwnedBytes(static_cast<Conversion::OwnedBytes&&>(source));
 }
 
+// Whether the plaintext of `n` bytes at `p` of a bare-sized `type` under
+// random encryption is the type's NULL value.
+bool isBareNull(std::int32_t type, const std::uint8_t* p, std::size_t n) noexcept {
+  const std::size_t size = sizeOf(type);
+  switch (type) {
+    case ORVEX_SQLTYPE_DECIMAL:
+      return n == size && little64(p) == 0 && little64(p + 8) == DECIMAL_NULL_HIGH_WORD;
+    case ORVEX_SQLTYPE_REAL:
+    case ORVEX_SQLTYPE_DOUBLE:
+      return n == size && allBytes(p, n, 0xFF);
+    case ORVEX_SQLTYPE_BOOLEAN:
+      return n == size && p[0] == 1;
+    case ORVEX_SQLTYPE_LONGDATE:
+      return n == size &&
+             (little64(p) == std::uint64_t{DateTime::LONGDATE_NULL} || little64(p) == 0);
+    case ORVEX_SQLTYPE_DAYDATE:
+      // LONGDATE's test: a DAYDATE plaintext has 4 bytes, so it never
+      // holds, and the DAYDATE conversion tells its own NULL value.
+      return isBareNull(ORVEX_SQLTYPE_LONGDATE, p, n);
+    case ORVEX_SQLTYPE_SECONDDATE:
+      return n == size &&
+             (little64(p) == std::uint64_t{DateTime::SECONDDATE_NULL} || little64(p) == 0);
+    case ORVEX_SQLTYPE_SECONDTIME:
+      return n == size &&
+             (little32(p) == std::uint32_t{DateTime::SECONDTIME_NULL} || little32(p) == 0);
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 bool Decrypter::decryptsType(std::int32_t type) noexcept {
-  return integerSize(type) > 0 || isVariable(type) || type == DECIMAL || type == REAL || type == DOUBLE ||
-         type == BOOLEAN || type == LONGDATE || type == SECONDDATE || type == DAYDATE || type == SECONDTIME;
+  return formOf(type) != EncryptedForm::None;
 }
 
 std::int64_t Decrypter::decryptValue() {
@@ -104,40 +109,16 @@ bool Decrypter::isNull() {
   const std::uint8_t* p = plaintext_.data();
   const auto n = static_cast<std::size_t>(length);
   bool null = false;
-  if (integerSize(type_) > 0 || isVariable(type_)) {
+  const EncryptedForm form = formOf(type_);
+  if (form == EncryptedForm::IndicatedSize || form == EncryptedForm::IndicatedData) {
     const std::uint8_t marker = n == 0 ? 0xFF : p[0];
     if (marker > 1) {
       plaintext_.reset();
       Conversion::raiseInvalidNullMarker(__FILE__, __LINE__, marker, context_);
     }
     null = marker == 0;
-  } else {
-    switch (type_) {
-      case DECIMAL:
-        null = n == 16 && little64(p) == 0 && little64(p + 8) == 8070450532247928832ull;
-        break;
-      case REAL:
-        null = n == 4 && allBytes(p, 4, 0xFF);
-        break;
-      case DOUBLE:
-        null = n == 8 && allBytes(p, 8, 0xFF);
-        break;
-      case BOOLEAN:
-        null = n == 1 && p[0] == 1;
-        break;
-      case LONGDATE:
-      case DAYDATE:  // the 8-byte test: a DAYDATE plaintext has 4 bytes
-        null = n == 8 && (little64(p) == 3155380704000000001ull || little64(p) == 0);
-        break;
-      case SECONDDATE:
-        null = n == 8 && (little64(p) == 315538070401ull || little64(p) == 0);
-        break;
-      case SECONDTIME:
-        null = n == 4 && (little32(p) == 86402u || little32(p) == 0);
-        break;
-      default:
-        null = false;
-    }
+  } else if (form == EncryptedForm::BareSize) {
+    null = isBareNull(type_, p, n);
   }
   if (null) {
     plaintext_.reset();
@@ -152,68 +133,56 @@ Decrypter::Plaintext Decrypter::decrypt() {
   if (decrypted < 0) return {};
   const auto n = static_cast<std::size_t>(decrypted);
   const bool random = randomEncryption();
-  if (const std::size_t size = integerSize(type_); size > 0) {
-    if (n != (random ? size + 1 : size)) {
-      plaintext_.reset();
-      return {};
-    }
-    if (random) return {plaintext_.data(), 0};
-    // The wire form of these types: the byte 1, then the value.
-    Conversion::OwnedBytes withMarker;
-    if (!withMarker.allocate(item_.allocator(), size + 1)) {
-      item_.error().addMemoryAllocationFailed(size + 1);
-      plaintext_.reset();
-      return {};
-    }
-    withMarker.block()[0] = 1;
-    std::memcpy(withMarker.block() + 1, plaintext_.data(), size);
-    replace(plaintext_, static_cast<Conversion::OwnedBytes&&>(withMarker));
-    return {plaintext_.data(), 0};
+  switch (formOf(type_)) {
+    case EncryptedForm::IndicatedSize:
+      return sizedValue(n, sizeOf(type_), random);
+    case EncryptedForm::BareSize:
+      if (n != sizeOf(type_)) break;
+      return {plaintext_.data(), 0};
+    case EncryptedForm::IndicatedData:
+      return anyLengthData(n, random);
+    case EncryptedForm::None:
+      break;
   }
-  if (isVariable(type_)) {
-    context_.startPosition = 0;
-    if (!random) return {plaintext_.data(), static_cast<std::uint32_t>(n)};
-    if (n == 0) {
-      plaintext_.reset();
-      return {};
-    }
-    Conversion::OwnedBytes rest;
-    if (!rest.allocate(item_.allocator(), n - 1)) {
-      item_.error().addMemoryAllocationFailed(n - 1);
-      plaintext_.reset();
-      return {};
-    }
-    if (n > 1) std::memcpy(rest.block(), plaintext_.data() + 1, n - 1);
-    replace(plaintext_, static_cast<Conversion::OwnedBytes&&>(rest));
-    return {plaintext_.data(), static_cast<std::uint32_t>(n - 1)};
-  }
-  std::size_t accepted = 0;
-  switch (type_) {
-    case DECIMAL:
-      accepted = 16;
-      break;
-    case REAL:
-    case DAYDATE:
-    case SECONDTIME:
-      accepted = 4;
-      break;
-    case DOUBLE:
-    case LONGDATE:
-    case SECONDDATE:
-      accepted = 8;
-      break;
-    case BOOLEAN:
-      accepted = 1;
-      break;
-    default:
-      plaintext_.reset();
-      return {};
-  }
-  if (n != accepted) {
+  plaintext_.reset();
+  return {};
+}
+
+Decrypter::Plaintext Decrypter::sizedValue(std::size_t n, std::size_t size, bool random) {
+  if (n != (random ? size + 1 : size)) {
     plaintext_.reset();
     return {};
   }
+  if (random) return {plaintext_.data(), 0};
+  // The wire form of these types: the byte 1, then the value.
+  Conversion::OwnedBytes withMarker;
+  if (!withMarker.allocate(item_.allocator(), size + 1)) {
+    item_.error().addMemoryAllocationFailed(size + 1);
+    plaintext_.reset();
+    return {};
+  }
+  withMarker.block()[0] = 1;
+  std::memcpy(withMarker.block() + 1, plaintext_.data(), size);
+  replace(plaintext_, static_cast<Conversion::OwnedBytes&&>(withMarker));
   return {plaintext_.data(), 0};
+}
+
+Decrypter::Plaintext Decrypter::anyLengthData(std::size_t n, bool random) {
+  context_.startPosition = 0;
+  if (!random) return {plaintext_.data(), static_cast<std::uint32_t>(n)};
+  if (n == 0) {
+    plaintext_.reset();
+    return {};
+  }
+  Conversion::OwnedBytes rest;
+  if (!rest.allocate(item_.allocator(), n - 1)) {
+    item_.error().addMemoryAllocationFailed(n - 1);
+    plaintext_.reset();
+    return {};
+  }
+  if (n > 1) std::memcpy(rest.block(), plaintext_.data() + 1, n - 1);
+  replace(plaintext_, static_cast<Conversion::OwnedBytes&&>(rest));
+  return {plaintext_.data(), static_cast<std::uint32_t>(n - 1)};
 }
 
 }  // namespace ORVEX

@@ -1,6 +1,8 @@
 // ORVEX::Decrypter: one encrypted column value on its way to the output
 // conversion. It tells whether the value is NULL and gives its plaintext
-// in the form the output conversion expects of the column's SQL type.
+// in the form the output conversion expects of the column's SQL type. The
+// wire type table says which types it decrypts, their plaintext's form and
+// size (WireTypes::EncryptedForm).
 //
 // How NULL travels depends on the column's encryption type:
 // * random (1): NULL is encrypted like a value. TINYINT to BIGINT and the
@@ -52,6 +54,11 @@ class Decrypter {
   bool randomEncryption() const noexcept { return column_.getEncryptionType() == 1; }
   // Decrypts into plaintext_; its length, or -1 when there is none.
   std::int64_t decryptValue();
+  // decrypt's result of the plaintext of `n` bytes: of a value of `size`
+  // bytes behind an indicator under random encryption, or of data of any
+  // length.
+  Plaintext sizedValue(std::size_t n, std::size_t size, bool random);
+  Plaintext anyLengthData(std::size_t n, bool random);
 
   std::int32_t type_;
   const std::uint8_t* const* value_;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
 #include "interfaces/orvex/impl/encryption/decrypter.h"
 #include "interfaces/orvex/impl/encryption/testing/encryption_fixture.h"
+#include "interfaces/orvex/impl/wire_types/wire_type_table.h"
 
 namespace ORVEX {
 namespace {
@@ -164,6 +168,66 @@ TEST(DecrypterTest, TheTypesItDecrypts) {
   }
   for (std::int32_t type : {0, 8, 10, 14, 25, 26, 27, 29, 65, 75, 80, 83}) {
     EXPECT_FALSE(Decrypter::decryptsType(type)) << type;
+  }
+}
+
+// The plaintext lengths of 0 to MAX_PLAINTEXT bytes that decrypt accepts for
+// `type` under `encryption`, each with the length of what it gives back
+// (the length field, or for the fixed-size types the bytes of the result).
+constexpr std::size_t MAX_PLAINTEXT = 40;
+using Accepted = std::vector<std::pair<std::size_t, std::size_t>>;
+Accepted acceptedLengths(std::int32_t type, std::int32_t encryption) {
+  Accepted accepted;
+  for (std::size_t n = 0; n <= MAX_PLAINTEXT; ++n) {
+    ClientEncryption::testing::ItemDouble item;
+    PlainColumn column(encryption);
+    column.plaintext = Bytes(n, 1);
+    const Bytes wire = {0x20, 1, 2, 3};
+    const std::uint8_t* value = wire.data();
+    Conversion::ConversionOptions options;
+    Decrypter decrypter(type, &value, wire.size(), options, column, item);
+    const Decrypter::Plaintext result = decrypter.decrypt();
+    if (result.data != nullptr) accepted.emplace_back(n, result.length);
+  }
+  return accepted;
+}
+
+// Every type code, under both encryption types: the plaintext lengths the
+// decrypter accepts are those of the type's value size in the wire type
+// table. The three kinds of plaintext are listed here as the encrypted
+// columns carry them; the sizes come from the table alone.
+TEST(DecrypterTest, AcceptsThePlaintextLengthsOfTheWireTypeTableForEveryTypeCode) {
+  const std::set<std::int32_t> indicatedSized = {ORVEX_SQLTYPE_TINYINT, ORVEX_SQLTYPE_SMALLINT,
+                                                 ORVEX_SQLTYPE_INT, ORVEX_SQLTYPE_BIGINT};
+  const std::set<std::int32_t> bareSized = {ORVEX_SQLTYPE_DECIMAL,    ORVEX_SQLTYPE_REAL,
+                                            ORVEX_SQLTYPE_DOUBLE,     ORVEX_SQLTYPE_BOOLEAN,
+                                            ORVEX_SQLTYPE_LONGDATE,   ORVEX_SQLTYPE_SECONDDATE,
+                                            ORVEX_SQLTYPE_DAYDATE,    ORVEX_SQLTYPE_SECONDTIME};
+  const std::set<std::int32_t> anyLength = {ORVEX_SQLTYPE_VARCHAR1, ORVEX_SQLTYPE_NVARCHAR,
+                                            ORVEX_SQLTYPE_BINARY,   ORVEX_SQLTYPE_VARBINARY,
+                                            ORVEX_SQLTYPE_FIXED16,  ORVEX_SQLTYPE_FIXED8,
+                                            ORVEX_SQLTYPE_FIXED12};
+  for (std::int32_t code = 0; code <= 255; ++code) {
+    const std::size_t size = WireTypes::wireType(static_cast<std::uint8_t>(code)).valueSize;
+    Accepted random;
+    Accepted deterministic;
+    if (indicatedSized.count(code) != 0) {
+      ASSERT_NE(size, 0u) << code;
+      random = {{size + 1, 0}};
+      deterministic = {{size, 0}};
+    } else if (bareSized.count(code) != 0) {
+      ASSERT_NE(size, 0u) << code;
+      random = deterministic = {{size, 0}};
+    } else if (anyLength.count(code) != 0) {
+      for (std::size_t n = 0; n <= MAX_PLAINTEXT; ++n) {
+        if (n > 0) random.emplace_back(n, n - 1);
+        deterministic.emplace_back(n, n);
+      }
+    }
+    const bool decrypted = !deterministic.empty();
+    EXPECT_EQ(Decrypter::decryptsType(code), decrypted) << code;
+    EXPECT_EQ(acceptedLengths(code, RANDOM), random) << code;
+    EXPECT_EQ(acceptedLengths(code, DETERMINISTIC), deterministic) << code;
   }
 }
 

@@ -29,15 +29,15 @@ TraceRuntime* runtimeOf(LOBOwner* owner) noexcept {
 std::int32_t lobDataHostType(std::int32_t hostType) noexcept {
   switch (hostType) {
     case LOB_HOSTTYPE_BLOB:
-      return 1;
+      return ORVEX_HOSTTYPE_BINARY;
     case LOB_HOSTTYPE_ASCII_CLOB:
-      return 2;
+      return ORVEX_HOSTTYPE_ASCII;
     case LOB_HOSTTYPE_UTF8_CLOB:
-      return 4;
+      return ORVEX_HOSTTYPE_UTF8;
     case LOB_HOSTTYPE_UCS2_BE_CLOB:
-      return 20;
+      return ORVEX_HOSTTYPE_UCS2_BE;
     case LOB_HOSTTYPE_UCS2_LE_CLOB:
-      return 21;
+      return ORVEX_HOSTTYPE_UCS2_LE;
     default:
       return 0;
   }
@@ -165,7 +165,8 @@ ORVEX_Retcode LOB::getData(void* data, std::int64_t* lengthIndicator, std::int64
       } else {
         m_position = saturatedAdd(m_position, size);
         if (terminate) {
-          const bool wide = isUCS2LOB(m_hosttype) || m_hosttype == 38 || m_hosttype == 39;
+          const bool wide = isUCS2LOB(m_hosttype) || m_hosttype == HOSTTYPE_UTF16_BE_LOB ||
+                            m_hosttype == HOSTTYPE_UTF16_LE_LOB;
           if (wide && size >= 2) m_position = saturatedAdd(m_position, -2);
           if (!wide && size >= 1) m_position = saturatedAdd(m_position, -1);
         }

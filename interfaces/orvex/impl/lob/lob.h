@@ -24,6 +24,7 @@
 
 #include <cstdint>
 
+#include "interfaces/orvex/impl/host_types/internal_host_types.h"
 #include "interfaces/orvex/impl/lob/locator_id.h"
 #include "interfaces/orvex/retcode.h"
 #include "interfaces/orvex/string_encoding_type.h"
@@ -62,11 +63,11 @@ class LOBOwner {
 };
 
 // The LOB host types and the host type of their pieces.
-inline constexpr std::int32_t LOB_HOSTTYPE_BLOB = 22;
-inline constexpr std::int32_t LOB_HOSTTYPE_ASCII_CLOB = 23;
-inline constexpr std::int32_t LOB_HOSTTYPE_UTF8_CLOB = 24;
-inline constexpr std::int32_t LOB_HOSTTYPE_UCS2_BE_CLOB = 25;
-inline constexpr std::int32_t LOB_HOSTTYPE_UCS2_LE_CLOB = 26;
+inline constexpr std::int32_t LOB_HOSTTYPE_BLOB = ORVEX_HOSTTYPE_BLOB;
+inline constexpr std::int32_t LOB_HOSTTYPE_ASCII_CLOB = ORVEX_HOSTTYPE_ASCII_CLOB;
+inline constexpr std::int32_t LOB_HOSTTYPE_UTF8_CLOB = ORVEX_HOSTTYPE_UTF8_CLOB;
+inline constexpr std::int32_t LOB_HOSTTYPE_UCS2_BE_CLOB = ORVEX_HOSTTYPE_UCS2_BE_CLOB;
+inline constexpr std::int32_t LOB_HOSTTYPE_UCS2_LE_CLOB = ORVEX_HOSTTYPE_UCS2_LE_CLOB;
 // 22 -> 1 BINARY, 23 -> 2 ASCII, 24 -> 4 UTF8, 25 -> 20 UCS2 (BE), 26 -> 21
 // UCS2 (LE); any other 0.
 std::int32_t lobDataHostType(std::int32_t hostType) noexcept;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/protocol/lob_request_parts.h"
 #include "interfaces/orvex/impl/text/character_iterators.h"
 #include "interfaces/orvex/impl/text/unicode_conversion.h"
@@ -130,14 +131,14 @@ ReadLOB::~ReadLOB() { clearData(); }
 std::int64_t ReadLOB::lengthFor(std::int32_t dataHostType) const noexcept {
   std::int64_t length = -1;
   switch (dataHostType) {
-    case 1:
+    case ORVEX_HOSTTYPE_BINARY:
       length = m_bytelength;
       break;
-    case 2:
-    case 4:
-    case 20:
-    case 21:
-    case 37:
+    case ORVEX_HOSTTYPE_ASCII:
+    case ORVEX_HOSTTYPE_UTF8:
+    case ORVEX_HOSTTYPE_UCS2_BE:
+    case ORVEX_HOSTTYPE_UCS2_LE:
+    case ORVEX_HOSTTYPE_CESU8:
       length = m_charactersize;
       break;
     default:

@@ -89,59 +89,41 @@ void WriteLOB::destroy(WriteLOB* writeLOB, zqtc::allocator& allocator) noexcept 
 }
 
 bool WriteLOB::isLOBHandleHostType() const noexcept {
-  return (m_hosttype >= 22 && m_hosttype <= 26) || (m_hosttype >= 38 && m_hosttype <= 40);
+  return ORVEX::isLOBHandleHostType(m_hosttype);
 }
 
 std::int32_t WriteLOB::getDataHostType() const noexcept {
   if (m_datahosttype != 0) return m_datahosttype;
-  switch (m_hosttype) {
-    case 22:
-      return 1;
-    case 23:
-      return 2;
-    case 24:
-      return 4;
-    case 25:
-      return 20;
-    case 26:
-      return 21;
-    case 38:
-      return 35;
-    case 39:
-      return 36;
-    case 40:
-      return 37;
-    default:
-      return m_hosttype;
-  }
+  const std::int32_t pieces = lobPieceHostType(m_hosttype);
+  return pieces != 0 ? pieces : m_hosttype;
 }
 
 std::int32_t WriteLOB::getDataEncoding() const noexcept {
   switch (getDataHostType()) {
-    case 4:
-    case 24:
-      return 4;
-    case 20:
-    case 25:
-      return 2;
-    case 21:
-    case 26:
-      return 3;
-    case 35:
-    case 38:
-      return 6;
-    case 36:
-    case 39:
-      return 7;
-    case 37:
-    case 40:
-      return 5;
-    case 41:
-      return 8;
-    case 42:
-      return 9;
+    case ORVEX_HOSTTYPE_UTF8:
+    case ORVEX_HOSTTYPE_UTF8_CLOB:
+      return ORVEX_StringEncodingType::UTF8;
+    case ORVEX_HOSTTYPE_UCS2_BE:
+    case ORVEX_HOSTTYPE_UCS2_BE_CLOB:
+      return ORVEX_StringEncodingType::UCS2;
+    case ORVEX_HOSTTYPE_UCS2_LE:
+    case ORVEX_HOSTTYPE_UCS2_LE_CLOB:
+      return ORVEX_StringEncodingType::UCS2_LE;
+    case HOSTTYPE_UTF16_BE:
+    case HOSTTYPE_UTF16_BE_LOB:
+      return ENCODING_UTF16;
+    case HOSTTYPE_UTF16_LE:
+    case HOSTTYPE_UTF16_LE_LOB:
+      return ENCODING_UTF16_LE;
+    case ORVEX_HOSTTYPE_CESU8:
+    case HOSTTYPE_CESU8_LOB:
+      return ORVEX_StringEncodingType::CESU8;
+    case ORVEX_HOSTTYPE_UCS4_BE:
+      return ORVEX_StringEncodingType::UCS4;
+    case ORVEX_HOSTTYPE_UCS4_LE:
+      return ORVEX_StringEncodingType::UCS4_LE;
     default:
-      return 1;
+      return ORVEX_StringEncodingType::Ascii;
   }
 }
 
@@ -174,20 +156,20 @@ ORVEX_Retcode WriteLOB::setData_encoding(const void* data, const std::int64_t* l
   const ORVEX_Retcode rc = setData(data, lengthIndicator, bufferLength, terminate, item);
   if (rc != ORVEX_OK) return rc;
   switch (encoding) {
-    case 2:
-      m_datahosttype = 20;
+    case ORVEX_StringEncodingType::UCS2:
+      m_datahosttype = ORVEX_HOSTTYPE_UCS2_BE;
       break;
-    case 3:
-      m_datahosttype = 21;
+    case ORVEX_StringEncodingType::UCS2_LE:
+      m_datahosttype = ORVEX_HOSTTYPE_UCS2_LE;
       break;
-    case 4:
-      m_datahosttype = 4;
+    case ORVEX_StringEncodingType::UTF8:
+      m_datahosttype = ORVEX_HOSTTYPE_UTF8;
       break;
-    case 5:
-      m_datahosttype = 37;
+    case ORVEX_StringEncodingType::CESU8:
+      m_datahosttype = ORVEX_HOSTTYPE_CESU8;
       break;
     default:
-      m_datahosttype = 2;
+      m_datahosttype = ORVEX_HOSTTYPE_ASCII;
       break;
   }
   return ORVEX_OK;
@@ -228,7 +210,7 @@ ORVEX_Retcode WriteLOB::computeDataEnd(const LOBItem& item) noexcept {
                                 : terminatedLength(m_data, kUnboundedSearch, width);
   };
   switch (type) {
-    case 1:
+    case ORVEX_HOSTTYPE_BINARY:
       if (li != nullptr) {
         if (*li >= 0) {
           length = *li;
@@ -237,14 +219,17 @@ ORVEX_Retcode WriteLOB::computeDataEnd(const LOBItem& item) noexcept {
         }
       }
       break;
-    case 2:
-    case 4:
-    case 37:
-    case 20:
-    case 35:
-    case 21:
-    case 36: {
-      const std::int64_t width = (type == 2 || type == 4 || type == 37) ? 1 : 2;
+    case ORVEX_HOSTTYPE_ASCII:
+    case ORVEX_HOSTTYPE_UTF8:
+    case ORVEX_HOSTTYPE_CESU8:
+    case ORVEX_HOSTTYPE_UCS2_BE:
+    case HOSTTYPE_UTF16_BE:
+    case ORVEX_HOSTTYPE_UCS2_LE:
+    case HOSTTYPE_UTF16_LE: {
+      const std::int64_t width = (type == ORVEX_HOSTTYPE_ASCII || type == ORVEX_HOSTTYPE_UTF8 ||
+                                  type == ORVEX_HOSTTYPE_CESU8)
+                                     ? 1
+                                     : 2;
       if (li != nullptr) {
         if (*li >= 0) {
           length = *li;
@@ -260,8 +245,8 @@ ORVEX_Retcode WriteLOB::computeDataEnd(const LOBItem& item) noexcept {
       }
       break;
     }
-    case 41:
-    case 42:
+    case ORVEX_HOSTTYPE_UCS4_BE:
+    case ORVEX_HOSTTYPE_UCS4_LE:
       if (li != nullptr) {
         if (*li >= 0) {
           length = *li;

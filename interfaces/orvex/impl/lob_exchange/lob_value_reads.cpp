@@ -10,19 +10,15 @@ const Conversion::ConnectionSettings& lobTranslatorSettings() noexcept {
   return settings;
 }
 
-bool isLOBHandleHostType(std::int32_t hostType) noexcept {
-  return (hostType >= 22 && hostType <= 26) || (hostType >= 38 && hostType <= 40);
-}
-
 std::int32_t lobCharacterEncoding(std::int32_t dataHostType) noexcept {
   switch (dataHostType) {
-    case 2:
+    case ORVEX_HOSTTYPE_ASCII:
       return ORVEX_StringEncodingType::Ascii;
-    case 4:
+    case ORVEX_HOSTTYPE_UTF8:
       return ORVEX_StringEncodingType::UTF8;
-    case 20:
+    case ORVEX_HOSTTYPE_UCS2_BE:
       return ORVEX_StringEncodingType::UCS2;
-    case 21:
+    case ORVEX_HOSTTYPE_UCS2_LE:
       return ORVEX_StringEncodingType::UCS2_LE;
     default:
       return -1;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "interfaces/orvex/impl/host_types/internal_host_types.h"
 #include "interfaces/orvex/impl/lob/lob_hosts.h"
 #include "interfaces/orvex/impl/lob/read_lob.h"
 #include "interfaces/orvex/impl/translators/translator.h"
@@ -21,10 +22,6 @@ namespace ORVEX {
 // The translator settings of a LOB value's reads: the defaults (a LOB
 // read converts nothing that the connection's settings change).
 const Conversion::ConnectionSettings& lobTranslatorSettings() noexcept;
-
-// The host types of a LOB handle (an ORVEX_LOB variable): 22 to 26 and 38
-// to 40.
-bool isLOBHandleHostType(std::int32_t hostType) noexcept;
 
 // The encoding of the characters of a LOB handle's data host type: ASCII
 // (2), UTF-8 (4), UCS-2 big-endian (20) and little-endian (21); -1 for

@@ -51,16 +51,8 @@ std::int64_t terminatedLength(const void* data, std::int32_t hostType) noexcept 
 }  // namespace
 
 std::int32_t PreparedStatement::suppliedHostType(std::int32_t hostType) noexcept {
-  switch (hostType) {
-    case 38:
-      return 35;
-    case 39:
-      return 36;
-    case 40:
-      return ORVEX_HOSTTYPE_CESU8;
-    default:
-      return isLOBHandleHostType(hostType) ? lobDataHostType(hostType) : hostType;
-  }
+  const std::int32_t pieces = lobPieceHostType(hostType);
+  return pieces != 0 ? pieces : hostType;
 }
 
 ORVEX_Retcode PreparedStatement::nextParameterByIndex(std::int32_t& index,

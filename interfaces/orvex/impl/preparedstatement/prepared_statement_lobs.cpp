@@ -37,10 +37,6 @@ constexpr std::uint8_t WRITELOB = 17;
 constexpr std::uint64_t kRequestReserve = 1024;
 constexpr std::uint32_t kLocatorSize = 8;
 
-bool isHandleHostType(std::int32_t hostType) noexcept {
-  return (hostType >= 22 && hostType <= 26) || (hostType >= 38 && hostType <= 40);
-}
-
 }  // namespace
 
 void PreparedStatement::releaseLOBParameters() noexcept {
@@ -119,7 +115,7 @@ ORVEX_Retcode PreparedStatement::sendWriteLOBRequest(Conversion::WriteLOB* only,
     Conversion::WriteLOB* lob = writeLOBAt(i);
     if (only != nullptr && lob != only) continue;
     if (only == nullptr &&
-        (lob->isFinished() || isHandleHostType(lob->getHostType()) || lob->isDataAtExecute())) {
+        (lob->isFinished() || isLOBHandleHostType(lob->getHostType()) || lob->isDataAtExecute())) {
       continue;
     }
     lob->resetRequestOffset();
@@ -196,7 +192,8 @@ ORVEX_Retcode PreparedStatement::handleLOBWrite(ReplyPacket& reply,
     bool pending = false;
     for (std::size_t i = 0; i < getWriteLOBCount(); ++i) {
       const Conversion::WriteLOB* lob = writeLOBAt(i);
-      if (!lob->isFinished() && !isHandleHostType(lob->getHostType()) && !lob->isDataAtExecute()) {
+      if (!lob->isFinished() && !isLOBHandleHostType(lob->getHostType()) &&
+          !lob->isDataAtExecute()) {
         pending = true;
       }
     }

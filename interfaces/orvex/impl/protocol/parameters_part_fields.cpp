@@ -1,5 +1,6 @@
 // The field writer of ParametersPart (typed_parts.h): headers and room.
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
+#include "interfaces/orvex/impl/wire_types/value_length_header.h"
 #include "interfaces/orvex/impl/wire_types/wire_type_table.h"
 
 namespace Communication::Protocol {
@@ -13,8 +14,7 @@ std::uint32_t ParametersPart::fixedValueLength(std::uint8_t typeCode) noexcept {
 std::uint32_t ParametersPart::headerLength(std::uint8_t typeCode, std::uint64_t length,
                                            bool longForm) noexcept {
   if ((typeCode & 0x80) != 0 || fixedValueLength(typeCode) != 0) return 1;
-  if (longForm || length > 65535) return 6;
-  return length <= 245 ? 2 : 4;
+  return 1 + ORVEX::WireTypes::lengthHeaderSize(length, longForm);
 }
 
 std::uint8_t* ParametersPart::getRowAt(std::uint64_t offset) const noexcept {
@@ -34,15 +34,8 @@ std::int32_t ParametersPart::addParameter(std::uint8_t typeCode, std::uint64_t l
   }
   std::uint8_t* at = getRowAt(usedLength);
   at[0] = typeCode;
-  if (header == 2) {
-    at[1] = static_cast<std::uint8_t>(length);
-  } else if (header == 4) {
-    at[1] = 246;
-    storeUInt16(at + 2, static_cast<std::uint16_t>(length));
-  } else if (header == 6) {
-    at[1] = 247;
-    storeUInt32(at + 2, static_cast<std::uint32_t>(length));
-  }
+  if (header > 1)
+    ORVEX::WireTypes::writeLengthHeader(at + 1, static_cast<std::uint32_t>(length), longForm);
   currentHeaderLength = header;
   currentDataLength = static_cast<std::uint32_t>(length);
   return PartStatus::OK;

@@ -1,6 +1,7 @@
 #include "interfaces/orvex/impl/resultset/column_field_length.h"
 
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
+#include "interfaces/orvex/impl/wire_types/value_length_header.h"
 #include "interfaces/orvex/impl/wire_types/wire_type_table.h"
 
 namespace ORVEX {
@@ -35,20 +36,9 @@ constexpr std::uint64_t LOB_DESCRIPTOR_SIZE = 32;
       n = field[0] == 0 ? 1 : 1 + std::uint64_t{f.valueSize};
       break;
     case FieldLayout::LengthHeader: {
-      const std::uint8_t b = field[0];
-      if (b <= 245) {
-        n = 1 + std::uint64_t{b};
-      } else if (b == 246) {
-        if (available < 3) return false;
-        n = 3 + std::uint64_t{P::loadUInt16(field + 1)};
-      } else if (b == 247) {
-        if (available < 5) return false;
-        n = 5 + std::uint64_t{P::loadUInt32(field + 1)};
-      } else if (b == 255) {
-        n = 1;
-      } else {
-        return false;
-      }
+      const WireTypes::LengthHeader header = WireTypes::readLengthHeader(field, field + available);
+      if (header.failed()) return false;
+      n = std::uint64_t{header.size} + header.length;
       break;
     }
     case FieldLayout::LOBDescriptor: {

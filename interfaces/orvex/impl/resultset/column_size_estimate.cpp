@@ -1,16 +1,17 @@
 #include "interfaces/orvex/impl/resultset/column_size_estimate.h"
 
 #include "interfaces/orvex/impl/translators/translator.h"
+#include "interfaces/orvex/impl/wire_types/value_length_header.h"
 #include "interfaces/orvex/impl/wire_types/wire_type_table.h"
 
 namespace ORVEX {
 
 namespace {
 
+// A field of m bytes behind the length header of m (a negative declared
+// length counts the one-byte header).
 std::int64_t lengthRule(std::int64_t m) noexcept {
-  if (m <= 245) return m + 1;
-  if (m <= 65535) return m + 3;
-  return m + 5;
+  return m + WireTypes::lengthHeaderSize(m < 0 ? 0 : static_cast<std::uint64_t>(m));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "interfaces/orvex/impl/encryption/decrypter.h"
 #include "interfaces/orvex/impl/encryption/encryption_item.h"
 #include "interfaces/orvex/impl/translators/translator.h"
+#include "interfaces/orvex/impl/wire_types/value_length_header.h"
 
 namespace ORVEX {
 
@@ -32,20 +33,10 @@ class ValueItem final : public ClientEncryption::EncryptionItem {
 bool frameWithLengthHeader(const Decrypter::Plaintext& plain, Conversion::OwnedBytes& out,
                            zqtc::allocator& allocator) noexcept {
   const std::uint32_t n = plain.length;
-  const std::size_t header = n <= 245 ? 1 : (n <= 32767 ? 3 : 5);
+  const std::size_t header = WireTypes::lengthHeaderSize(n);
   if (!out.allocate(allocator, header + n)) return false;
-  std::uint8_t* p = out.block();
-  if (header == 1) {
-    p[0] = static_cast<std::uint8_t>(n);
-  } else if (header == 3) {
-    p[0] = 246;
-    p[1] = static_cast<std::uint8_t>(n);
-    p[2] = static_cast<std::uint8_t>(n >> 8);
-  } else {
-    p[0] = 247;
-    for (int i = 0; i < 4; ++i) p[1 + i] = static_cast<std::uint8_t>(n >> (8 * i));
-  }
-  if (n > 0) std::memcpy(p + header, plain.data, n);
+  WireTypes::writeLengthHeader(out.block(), n);
+  if (n > 0) std::memcpy(out.block() + header, plain.data, n);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "interfaces/orvex/impl/protocol/option_value_part.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
+#include "interfaces/orvex/impl/wire_types/value_length_header.h"
 #include "interfaces/orvex/sql_type.h"
 #include "zqt/base/bad_alloc.h"
 
@@ -14,9 +15,6 @@ namespace ORVEX {
 namespace {
 
 namespace P = Communication::Protocol;
-
-constexpr std::uint8_t kShortestLongIndicator = 246;  // then an int16 length
-constexpr std::size_t kLongestShortLine = 245;
 
 }  // namespace
 
@@ -52,18 +50,17 @@ ORVEX_Retcode PrintLineQueue::fetchLine(std::int32_t hostType, void* buffer,
   const zqtc::string& line = lines_[front_];
   ORVEX_Retcode rc = ORVEX_NOT_OK;
   try {
-    // The wire form of an NVARCHAR value: its length indicator, the bytes.
-    zqtc::string value(line.size() + 3, lines_.get_allocator());
-    if (line.size() <= kLongestShortLine) {
-      value += static_cast<char>(line.size());
-    } else {
-      std::uint8_t header[3] = {kShortestLongIndicator, 0, 0};
-      P::storeInt16(header + 1, static_cast<std::int16_t>(line.size()));
-      value.append(reinterpret_cast<const char*>(header), sizeof header);
-    }
+    // The wire form of an NVARCHAR value: its length header, the bytes (a
+    // line holds at most 32,767 bytes, the length of a STRING option).
+    std::uint8_t header[ORVEX::WireTypes::LENGTH_HEADER_MAX_SIZE];
+    const std::uint32_t headerSize =
+        ORVEX::WireTypes::writeLengthHeader(header, static_cast<std::uint32_t>(line.size()));
+    zqtc::string value(line.size() + headerSize, lines_.get_allocator());
+    value.append(reinterpret_cast<const char*>(header), headerSize);
     value += line;
     Conversion::DatabaseValue database;
     database.value = reinterpret_cast<const std::uint8_t*>(value.data());
+    database.length = static_cast<std::uint32_t>(value.size());
     Conversion::HostVariable host;
     host.data = buffer;
     host.bufferLength = bufferSize;

@@ -1,10 +1,13 @@
 #include "interfaces/orvex/impl/text/host_length.h"
+#include "interfaces/orvex/string_encoding_type.h"
 
 #include <cstddef>
 #include <cstring>
 #include <limits>
 
 namespace support {
+
+using StringEncoding = ORVEX_StringEncodingType;
 namespace {
 
 // The longest zero-terminated search without a buffer length, in bytes.
@@ -111,15 +114,15 @@ bool hostLengthUCS4(const void* data, const std::int64_t* indicator, std::int64_
 bool hostLength(const void* data, std::int32_t encoding, const std::int64_t* indicator,
                 std::int64_t bufferLength, std::int64_t& length) {
   switch (encoding) {
-    case 1:
-    case 4:
-    case 5:
+    case StringEncoding::Ascii:
+    case StringEncoding::UTF8:
+    case StringEncoding::CESU8:
       return hostLengthOfUnits<1>(data, indicator, bufferLength, length, false, false, false);
-    case 2:
-    case 3:
+    case StringEncoding::UCS2:
+    case StringEncoding::UCS2_LE:
       return hostLengthOfUnits<2>(data, indicator, bufferLength, length, false, false, false);
-    case 8:
-    case 9:
+    case StringEncoding::UCS4:
+    case StringEncoding::UCS4_LE:
       return hostLengthOfUnits<4>(data, indicator, bufferLength, length, false, false, false);
     default:
       return false;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "interfaces/orvex/impl/text/encoding_units.h"
+#include "interfaces/orvex/string_encoding_type.h"
 
 namespace support::UC::impl {
 namespace {
@@ -185,31 +186,33 @@ bool utf8WholeCharacterLength(const std::uint8_t* data, std::size_t n, std::size
 
 namespace support::UC {
 
+using StringEncoding = ORVEX_StringEncodingType;
+
 std::size_t wholeCharacterPrefix(std::int32_t encoding, const std::uint8_t* data, std::size_t total,
                                  std::size_t n) noexcept {
   using namespace impl;
   if (n >= total) return total;
   switch (encoding) {
-    case 2:
-    case 3: {
+    case StringEncoding::UCS2:
+    case StringEncoding::UCS2_LE: {
       n &= ~std::size_t{1};
       if (n >= 2 && n + 2 <= total) {
-        const bool big = encoding == 2;
+        const bool big = encoding == StringEncoding::UCS2;
         const std::uint32_t before = big ? load16<true>(data + n - 2) : load16<false>(data + n - 2);
         const std::uint32_t after = big ? load16<true>(data + n) : load16<false>(data + n);
         if (isHighSurrogate(before) && isLowSurrogate(after)) n -= 2;
       }
       return n;
     }
-    case 8:
-    case 9:
+    case StringEncoding::UCS4:
+    case StringEncoding::UCS4_LE:
       return n & ~std::size_t{3};
-    case 4:
-    case 5: {
+    case StringEncoding::UTF8:
+    case StringEncoding::CESU8: {
       // data[n] exists: step back while it continues a sequence.
       for (int steps = 0; n > 0 && steps < 5 && UTF8::isContinuation(data[n]); ++steps) --n;
-      if (encoding == 5 && n >= 3 && n + 3 <= total && isEncodedHighSurrogate(data + n - 3) &&
-          isEncodedLowSurrogate(data + n)) {
+      if (encoding == StringEncoding::CESU8 && n >= 3 && n + 3 <= total &&
+          isEncodedHighSurrogate(data + n - 3) && isEncodedLowSurrogate(data + n)) {
         n -= 3;
       }
       return n;

@@ -5,9 +5,12 @@
 #include "interfaces/orvex/impl/text/encoding_units.h"
 #include "interfaces/orvex/impl/text/pair_converters.h"
 #include "interfaces/orvex/impl/text/string_analysis.h"
+#include "interfaces/orvex/string_encoding_type.h"
 #include "zqt/base/exception.h"
 
 namespace support::UC {
+
+using StringEncoding = ORVEX_StringEncodingType;
 
 const sp77_TypeRecord sp77_EncodingType = {"sp77_Encoding"};
 
@@ -198,19 +201,19 @@ ConvertResult publicResult(EngineResult r) noexcept {
 
 const sp77_Encoding* encodingDescriptor(std::int32_t encoding) noexcept {
   switch (encoding) {
-    case 1:
+    case StringEncoding::Ascii:
       return &ENCODING_ASCII;
-    case 2:
+    case StringEncoding::UCS2:
       return &ENCODING_UCS2;
-    case 3:
+    case StringEncoding::UCS2_LE:
       return &ENCODING_UCS2_SWAPPED;
-    case 4:
+    case StringEncoding::UTF8:
       return &ENCODING_UTF8;
-    case 5:
+    case StringEncoding::CESU8:
       return &ENCODING_CESU8;
-    case 8:
+    case StringEncoding::UCS4:
       return &ENCODING_UCS4;
-    case 9:
+    case StringEncoding::UCS4_LE:
       return &ENCODING_UCS4_SWAPPED;
     default:
       return nullptr;
@@ -302,22 +305,22 @@ ConvertResult convertString(std::int32_t targetEncoding, void* out, std::size_t 
 
 std::int64_t cesu8ByteLength(std::int32_t encoding, const void* data, std::int64_t byteCount) {
   const auto* p = static_cast<const std::uint8_t*>(data);
-  if (byteCount < 0 || (p == nullptr && encoding != 5)) byteCount = 0;
+  if (byteCount < 0 || (p == nullptr && encoding != StringEncoding::CESU8)) byteCount = 0;
   const auto n = static_cast<std::size_t>(byteCount);
   std::int64_t total = 0;
   switch (encoding) {
-    case 1:
+    case StringEncoding::Ascii:
       for (std::size_t i = 0; i < n; ++i) total += p[i] < 0x80 ? 1 : 2;
       return total;
-    case 2:
-    case 3:
+    case StringEncoding::UCS2:
+    case StringEncoding::UCS2_LE:
       for (std::size_t i = 0; i + 2 <= n; i += 2) {
-        const std::uint32_t unit =
-            encoding == 2 ? impl::load16<true>(p + i) : impl::load16<false>(p + i);
+        const std::uint32_t unit = encoding == StringEncoding::UCS2 ? impl::load16<true>(p + i)
+                                                                    : impl::load16<false>(p + i);
         total += UTF8::encodedLength(unit);
       }
       return total;
-    case 4:
+    case StringEncoding::UTF8:
       // What the conversion writes: sequences of up to three bytes as they
       // stand, a four-byte sequence as a six-byte surrogate pair.
       for (std::size_t i = 0; i < n;) {
@@ -327,7 +330,7 @@ std::int64_t cesu8ByteLength(std::int32_t encoding, const void* data, std::int64
         i += step;
       }
       return total;
-    case 5:
+    case StringEncoding::CESU8:
       return byteCount;
     default:
       throwInvalidCharacterEncoding(__FILE__, __LINE__);

@@ -5,6 +5,7 @@
 #include "interfaces/orvex/impl/trace/code_printers.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/wire_types/value_length_header.h"
 #include "zqt/base/ostream.h"
 #include "zqt/base/streambuf.h"
 
@@ -57,9 +58,9 @@ std::uint8_t* extendLastValue(const Translator& translator, ParametersPart& part
   // The last value must be the last field of the row, in the 6-byte form,
   // and the piece must fit behind it.
   const std::uint64_t valueEnd = std::uint64_t{part.lastValueStart} + 6 + part.lastValueLength;
-  const bool isLastLongValue = part.currentDataLength == 0 && valueEnd == part.usedLength &&
-                               part.getRowAt(0) != nullptr &&
-                               part.getRowAt(part.lastValueStart)[1] == 247;
+  const bool isLastLongValue =
+      part.currentDataLength == 0 && valueEnd == part.usedLength && part.getRowAt(0) != nullptr &&
+      part.getRowAt(part.lastValueStart)[1] == ORVEX::WireTypes::LENGTH_HEADER_INT32;
   if (!isLastLongValue || std::uint64_t{part.usedLength} + length > part.getRoom()) {
     pieceRefused(translator, item, hostType);
     return nullptr;

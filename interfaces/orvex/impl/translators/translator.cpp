@@ -374,11 +374,6 @@ Translator::Retcode Translator::putData(WriteLOBRequestPart& part, const Transla
 
 namespace {
 
-bool isLOBHostType(std::int32_t hostType) noexcept {
-  return (hostType >= ORVEX_HOSTTYPE_BLOB && hostType <= ORVEX_HOSTTYPE_UCS2_LE_CLOB) ||
-         (hostType >= HOSTTYPE_UTF16_BE_LOB && hostType <= HOSTTYPE_CESU8_LOB);
-}
-
 // The terminator width of a host type's text (0: none).
 std::int64_t terminatorWidth(std::int32_t hostType) noexcept {
   switch (hostType) {
@@ -413,7 +408,7 @@ Translator::Retcode Translator::getData(const ColumnData& row, OutputBuffer& hos
     }
     return ORVEX_OK;
   }
-  const bool lob = isLOBHostType(hostType);
+  const bool lob = isLOBHandleHostType(hostType);
   if (lob && host.dataOffset != nullptr && *host.dataOffset != 0 && *host.dataOffset != 1) {
     item.setRuntimeError<std::int32_t>(RuntimeError::PIECEWISE_READ_NOT_CHARACTER_OR_BINARY,
                                        indexArgument());

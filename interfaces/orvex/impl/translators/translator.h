@@ -40,6 +40,7 @@
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/conversion/conversion_records.h"
 #include "interfaces/orvex/impl/conversion/value_metadata.h"
+#include "interfaces/orvex/impl/host_types/internal_host_types.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
 #include "interfaces/orvex/impl/trace/trace_switches.h"
 #include "interfaces/orvex/impl/translators/column_cipher.h"
@@ -99,11 +100,6 @@ struct BRISCStreamDescriptor;
 struct BRISCStreamRequest;
 class WriteLOB;
 class Translator;
-
-// The host types of the LOB variables that have no public name.
-inline constexpr std::int32_t HOSTTYPE_UTF16_BE_LOB = 38;
-inline constexpr std::int32_t HOSTTYPE_UTF16_LE_LOB = 39;
-inline constexpr std::int32_t HOSTTYPE_CESU8_LOB = 40;
 
 // The host type of a host value's C type.
 template <class T>

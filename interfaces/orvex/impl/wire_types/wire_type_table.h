@@ -1,10 +1,11 @@
 // The wire type codes as data: one row per type code the client knows, with
 // its names, the layout of its field in a row, the rule of its size
-// estimate, the family the output conversion groups it in and the class of
-// translator that converts its parameters and columns. The field-length
-// walk of the rows, the size estimate of a result set, the parameters
-// part's field writer, the type families, the translator factory and the
-// trace printers read these rows; no other place writes a type number or a
+// estimate, the family the output conversion groups it in, the class of
+// translator that converts its parameters and columns and the plaintext
+// form of its encrypted values. The field-length walk of the rows, the size
+// estimate of a result set, the parameters part's field writer, the type
+// families, the translator factory, the decrypter and the trace printers
+// read these rows; no other place writes a type number or a
 // fact of a type. A new type is one more row.
 //
 // Rules the table keeps:
@@ -18,6 +19,8 @@
 //   `nullFormNamed` says whether the trace prints that form as the name and
 //   "_NULL"; `nullFormLOB` whether a row's field of that code is read as a
 //   LOB descriptor, as the code itself.
+// * `encrypted` says how the decrypter reads a value of a column encrypted
+//   on the client; its IndicatedSize and BareSize forms take valueSize.
 // * wireType() answers for every byte, with the empty row (no layout, the
 //   unknown estimate, no family, no translator) where the table has none.
 // Everything here is constant; any thread may read it.
@@ -89,6 +92,17 @@ enum class TranslatorClass : std::uint8_t {
   BRISCItab,
 };
 
+// How the plaintext of a value of a column encrypted on the client is laid
+// out, as the decrypter reads it. Under random encryption NULL is encrypted
+// like a value; under deterministic encryption it is the wire's 0xFF and
+// the plaintext holds the value's bytes alone.
+enum class EncryptedForm : std::uint8_t {
+  None,           // the type's values are not decrypted
+  IndicatedSize,  // random: an indicator byte (0 NULL, 1 value), then valueSize bytes
+  BareSize,       // valueSize bytes; random: NULL is the type's NULL value
+  IndicatedData,  // random: an indicator byte, then data of any length
+};
+
 // When a row's translator class applies.
 enum class TranslatorRule : std::uint8_t {
   Always,
@@ -111,6 +125,7 @@ struct WireType {
   // The code a parameter's value travels as when not its own (0: its own):
   // its NULL field is that code's NULL form.
   std::uint8_t travelsAs = 0;
+  EncryptedForm encrypted = EncryptedForm::None;
 };
 
 namespace Rows {
@@ -152,23 +167,34 @@ constexpr WireType travelling(WireType row, std::uint8_t code) noexcept {
   row.travelsAs = code;
   return row;
 }
+constexpr WireType encrypted(WireType row, EncryptedForm form) noexcept {
+  row.encrypted = form;
+  return row;
+}
+constexpr WireType indicatedSize(WireType row) noexcept {
+  return encrypted(row, EncryptedForm::IndicatedSize);
+}
+constexpr WireType bareSize(WireType row) noexcept { return encrypted(row, EncryptedForm::BareSize); }
+constexpr WireType indicatedData(WireType row) noexcept {
+  return encrypted(row, EncryptedForm::IndicatedData);
+}
 
 // clang-format off
 inline constexpr WireType ALL[] = {
     named(ORVEX_SQLTYPE_NULL, "NULL"),
-    flagged(ORVEX_SQLTYPE_TINYINT, "TINYINT", 1, T::TinyInt),
-    flagged(ORVEX_SQLTYPE_SMALLINT, "SMALLINT", 2, T::SmallInt),
-    flagged(ORVEX_SQLTYPE_INT, "INT", 4, T::Int),
-    flagged(ORVEX_SQLTYPE_BIGINT, "BIGINT", 8, T::BigInt),
-    fixed(ORVEX_SQLTYPE_DECIMAL, "DECIMAL", 16, T::Decimal),
-    fixed(ORVEX_SQLTYPE_REAL, "REAL", 4, T::Real),
-    fixed(ORVEX_SQLTYPE_DOUBLE, "DOUBLE", 8, T::Double),
+    indicatedSize(flagged(ORVEX_SQLTYPE_TINYINT, "TINYINT", 1, T::TinyInt)),
+    indicatedSize(flagged(ORVEX_SQLTYPE_SMALLINT, "SMALLINT", 2, T::SmallInt)),
+    indicatedSize(flagged(ORVEX_SQLTYPE_INT, "INT", 4, T::Int)),
+    indicatedSize(flagged(ORVEX_SQLTYPE_BIGINT, "BIGINT", 8, T::BigInt)),
+    bareSize(fixed(ORVEX_SQLTYPE_DECIMAL, "DECIMAL", 16, T::Decimal)),
+    bareSize(fixed(ORVEX_SQLTYPE_REAL, "REAL", 4, T::Real)),
+    bareSize(fixed(ORVEX_SQLTYPE_DOUBLE, "DOUBLE", 8, T::Double)),
     variable(ORVEX_SQLTYPE_CHAR, "CHAR", F::Character, T::String),
-    variable(ORVEX_SQLTYPE_VARCHAR1, "VARCHAR1", F::Character, T::String),
+    indicatedData(variable(ORVEX_SQLTYPE_VARCHAR1, "VARCHAR1", F::Character, T::String)),
     variable(ORVEX_SQLTYPE_NCHAR, "NCHAR", F::Character, T::String),
-    variable(ORVEX_SQLTYPE_NVARCHAR, "NVARCHAR", F::Character, T::String),
-    variable(ORVEX_SQLTYPE_BINARY, "BINARY", F::Binary, T::Binary),
-    variable(ORVEX_SQLTYPE_VARBINARY, "VARBINARY", F::Binary, T::Binary),
+    indicatedData(variable(ORVEX_SQLTYPE_NVARCHAR, "NVARCHAR", F::Character, T::String)),
+    indicatedData(variable(ORVEX_SQLTYPE_BINARY, "BINARY", F::Binary, T::Binary)),
+    indicatedData(variable(ORVEX_SQLTYPE_VARBINARY, "VARBINARY", F::Binary, T::Binary)),
     fixed(ORVEX_SQLTYPE_DATE, "DATE", 4, T::Date),
     fixed(ORVEX_SQLTYPE_TIME, "TIME", 4, T::Time),
     fixed(ORVEX_SQLTYPE_TIMESTAMP, "TIMESTAMP", 8, T::Timestamp),
@@ -183,7 +209,7 @@ inline constexpr WireType ALL[] = {
     lob(ORVEX_SQLTYPE_CLOB, "CLOB", true),
     lob(ORVEX_SQLTYPE_NCLOB, "NCLOB", true),
     lob(ORVEX_SQLTYPE_BLOB, "BLOB", true),
-    fixed(ORVEX_SQLTYPE_BOOLEAN, "BOOLEAN", 1, T::Boolean),
+    bareSize(fixed(ORVEX_SQLTYPE_BOOLEAN, "BOOLEAN", 1, T::Boolean)),
     variable(ORVEX_SQLTYPE_STRING, "STRING", F::Character, T::String),
     variable(ORVEX_SQLTYPE_NSTRING, "NSTRING", F::Character, T::String),
     lob(ORVEX_SQLTYPE_LOCATOR, "LOCATOR", true),
@@ -203,10 +229,10 @@ inline constexpr WireType ALL[] = {
     noNullName(lob(ORVEX_SQLTYPE_BINTEXT, "BINTEXT", false)),
     {ORVEX_SQLTYPE_ALPHANUM, "ALPHANUM", "ALPHANUM", L::LengthHeader, 0, E::LengthRulePlusByte,
      F::None, T::Alphanum, R::StringUpToDFV3, false, false, ORVEX_SQLTYPE_STRING},
-    noNullName(fixed(ORVEX_SQLTYPE_LONGDATE, "LONGDATE", 8, T::Longdate)),
-    noNullName(fixed(ORVEX_SQLTYPE_SECONDDATE, "SECONDDATE", 8, T::Seconddate)),
-    noNullName(fixed(ORVEX_SQLTYPE_DAYDATE, "DAYDATE", 4, T::Daydate)),
-    noNullName(fixed(ORVEX_SQLTYPE_SECONDTIME, "SECONDTIME", 4, T::Secondtime)),
+    bareSize(noNullName(fixed(ORVEX_SQLTYPE_LONGDATE, "LONGDATE", 8, T::Longdate))),
+    bareSize(noNullName(fixed(ORVEX_SQLTYPE_SECONDDATE, "SECONDDATE", 8, T::Seconddate))),
+    bareSize(noNullName(fixed(ORVEX_SQLTYPE_DAYDATE, "DAYDATE", 4, T::Daydate))),
+    bareSize(noNullName(fixed(ORVEX_SQLTYPE_SECONDTIME, "SECONDTIME", 4, T::Secondtime))),
     // A code of no type of its own that the size estimate counts as a
     // locator.
     {70, nullptr, nullptr, L::None, 0, E::Locator, F::None, T::None, R::Always, false, false},
@@ -214,11 +240,11 @@ inline constexpr WireType ALL[] = {
      F::Binary, T::Binary, R::Always, false, false, ORVEX_SQLTYPE_VARBINARY},
     {ORVEX_SQLTYPE_ST_POINT, "ST_POINT", "POINT", L::LengthHeader, 0, E::Locator, F::Binary,
      T::Binary, R::Always, false, false, ORVEX_SQLTYPE_VARBINARY},
-    flagged(ORVEX_SQLTYPE_FIXED16, "FIXED16", 16, T::Fixed16),
+    indicatedData(flagged(ORVEX_SQLTYPE_FIXED16, "FIXED16", 16, T::Fixed16)),
     {ORVEX_SQLTYPE_BRISC_ITAB, "BRISC_ITAB", nullptr, L::None, 0, E::Unknown, F::None,
      T::BRISCItab, R::InputOnly, false, false},
-    flagged(ORVEX_SQLTYPE_FIXED8, "FIXED8", 8, T::Fixed8),
-    flagged(ORVEX_SQLTYPE_FIXED12, "FIXED12", 12, T::Fixed12),
+    indicatedData(flagged(ORVEX_SQLTYPE_FIXED8, "FIXED8", 8, T::Fixed8)),
+    indicatedData(flagged(ORVEX_SQLTYPE_FIXED12, "FIXED12", 12, T::Fixed12)),
 };
 // clang-format on
 
@@ -239,6 +265,16 @@ constexpr bool sizesFollowLayouts() noexcept {
   return true;
 }
 static_assert(sizesFollowLayouts(), "a value size for exactly the Fixed and Flagged layouts");
+
+constexpr bool encryptedSizesKnown() noexcept {
+  for (const WireType& row : ALL) {
+    const bool sized = row.encrypted == EncryptedForm::IndicatedSize ||
+                       row.encrypted == EncryptedForm::BareSize;
+    if (sized && row.valueSize == 0) return false;
+  }
+  return true;
+}
+static_assert(encryptedSizesKnown(), "an encrypted form of a fixed size has a value size");
 
 // Every byte's row: the table's row of the code, the empty row (with the
 // code) where the table has none.

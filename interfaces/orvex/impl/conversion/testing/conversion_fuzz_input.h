@@ -133,6 +133,7 @@ inline FuzzCall decodeFuzzInput(const std::uint8_t* data, std::size_t size) {
         break;
     }
     call.value.insert(call.value.end(), payload, payload + n);
+    call.valueLength = static_cast<std::uint32_t>(call.value.size());
   } else {
     call.value.assign(payload, payload + n);
     call.valueLength = static_cast<std::uint32_t>(n);

@@ -9,6 +9,7 @@
 #include "interfaces/orvex/impl/translators/character_host_length.h"
 #include "interfaces/orvex/impl/translators/host_data_trace.h"
 #include "interfaces/orvex/impl/translators/input_table.h"
+#include "interfaces/orvex/impl/wire_types/value_length_header.h"
 #include "interfaces/orvex/sql_type.h"
 
 namespace ORVEX::Conversion {
@@ -171,7 +172,8 @@ BinaryTranslator::Retcode BinaryTranslator::appendPiece(ParametersPart& part,
     // The piece continues the open value, whose header has the 32-bit form.
     const std::uint64_t total = std::uint64_t{part.currentDataLength} + length;
     const bool longHeader =
-        part.currentHeaderLength == 6 && part.getRowAt(part.usedLength)[1] == 247;
+        part.currentHeaderLength == 6 &&
+        part.getRowAt(part.usedLength)[1] == ORVEX::WireTypes::LENGTH_HEADER_INT32;
     if (!longHeader || total > MAX_BINARY_LENGTH ||
         std::uint64_t{part.usedLength} + part.currentHeaderLength + total > part.getRoom()) {
       item.setRuntimeError<std::int32_t, const char*>(RuntimeError::CONVERSION_FAILED,

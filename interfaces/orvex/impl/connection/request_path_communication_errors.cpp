@@ -6,6 +6,9 @@
 // the saved connect arguments. The failed request itself is never sent
 // again here: the error tells the caller whether the session is new.
 //
+// A write transaction that the reset ends is marked lost with the chosen
+// error (lost_transaction.h): the application's commit of it fails.
+//
 // The entry the choice adds is the first the caller reads: a reconnect
 // writes its connect's errors into the connection's own list, which is
 // often the caller's list too, so the caller's list is kept across it, and
@@ -123,6 +126,8 @@ void RequestPath::handleCommErrors(const char* name, std::int32_t connectionId,
   facts.isolationLevel = parts_.settings.isolationLevel;
 
   CommunicationErrorChoice choice = chooseCommunicationError(facts);
+  // The reset closes every session: a write transaction goes with them.
+  const bool losesTransaction = choice.reset && facts.writeTransaction;
   Error reconnectErrors(parts_.allocator);  // of a reconnect that failed
   if (choice.reset) {
     if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
@@ -173,6 +178,7 @@ void RequestPath::handleCommErrors(const char* name, std::int32_t connectionId,
                           static_cast<const char*>(record.message));
   }
   error.appendErrors(reconnectErrors);
+  if (losesTransaction) state_.lostTransaction().lose(error);
 }
 
 ORVEX_Retcode RequestPath::switchDdlAutocommitOffAfterReconnect() noexcept {

@@ -9,7 +9,9 @@
 // fails with the error of the loss, sends nothing for the lost work, and
 // rolls back what ran on the new session since, so that none of the
 // application's transaction is committed; a rollback has nothing to undo
-// of it.
+// of it. (A COMMIT whose reply never came in a write transaction has an
+// unknown outcome, which an entry after its error says:
+// request_path_communication_errors.cpp.)
 #include <string>
 
 #include "interfaces/orvex/impl/connection/connection.h"

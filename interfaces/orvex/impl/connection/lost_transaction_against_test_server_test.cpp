@@ -27,6 +27,9 @@ using testing::RestartableTestServer;
 
 constexpr char kUser[] = "commit-user";
 constexpr char kPassword[] = "C\xC3\xB6mmit-P\xC3\xA4ss;1";  // "Cömmit-Päss;1" in UTF-8
+constexpr char kOutcomeUnknown[] =
+    "The outcome of the COMMIT is unknown: the connection was lost after the COMMIT was sent and "
+    "before its reply arrived, so the transaction may have been committed or not";
 
 class LostTransactionAgainstTestServer : public ::testing::Test {
  protected:
@@ -210,6 +213,47 @@ TEST_F(LostTransactionAgainstTestServer, TheWorkAfterTheLossEndsWithIt) {
     EXPECT_EQ(committedKeys(), "[[4]]");
     ASSERT_EQ(c.executeSqlInternal("DELETE FROM T"), ORVEX_OK);
     ASSERT_EQ(c.commit(), ORVEX_OK);
+  }
+}
+
+// A COMMIT the server received and then died on: the error is the
+// connection-down error, and the entry after it says the outcome is
+// unknown, as it is: the killed server had committed (its reply held
+// back, STOP 0) or not (the request held unrun, STALL).
+TEST_F(LostTransactionAgainstTestServer, ACommitWhoseReplyNeverCameHasAnUnknownOutcome) {
+  struct Case {
+    const char* arm;
+    const char* keys;  // committed, as the next server finds them
+  };
+  const Case cases[] = {{"ARM STOP 0", "[[1]]"}, {"ARM STALL", "[]"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.arm);
+    Connection& c = connect(true);
+    ASSERT_EQ(insert(c, 1), ORVEX_OK) << c.error().getErrorText();
+    ASSERT_EQ(c.executeSqlInternal(k.arm), ORVEX_OK) << c.error().getErrorText();
+    const std::ptrdiff_t stalls = server_.countEvents("stall");
+    std::future<ORVEX_Retcode> committed =
+        std::async(std::launch::async, [&c] { return c.commit(); });
+    // The server holds the COMMIT's reply: it dies while the client waits.
+    ASSERT_TRUE(server_.waitForEvents("stall", stalls + 1)) << server_.events();
+    server_.kill();
+    ASSERT_EQ(committed.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(committed.get(), ORVEX_NOT_OK);
+    // (The errors of the reconnect that the server's absence failed come
+    // after these two.)
+    Error& error = c.error();
+    ASSERT_GE(error.getErrorCount(), 2u) << error.getErrorText();
+    EXPECT_EQ(error.getErrorCode(0), -10807);
+    EXPECT_EQ(std::string(error.getErrorText(0)).rfind("Connection down: [", 0), 0u)
+        << error.getErrorText(0);
+    EXPECT_EQ(error.getErrorCode(1), -10807);
+    EXPECT_STREQ(error.getErrorText(1), kOutcomeUnknown);
+    EXPECT_FALSE(c.hasLostTransaction()) << "the commit reported it";
+    ASSERT_TRUE(server_.start()) << server_.output();
+    EXPECT_EQ(committedKeys(), k.keys);
+    // The next commit is the application's next transaction.
+    ASSERT_EQ(c.executeSqlInternal("DELETE FROM T"), ORVEX_OK) << c.error().getErrorText();
+    EXPECT_EQ(c.commit(), ORVEX_OK) << c.error().getErrorText();
   }
 }
 

@@ -7,7 +7,9 @@
 // again here: the error tells the caller whether the session is new.
 //
 // A write transaction that the reset ends is marked lost with the chosen
-// error (lost_transaction.h): the application's commit of it fails.
+// error (lost_transaction.h): the application's commit of it fails. When
+// the request was the COMMIT itself and it went out, its outcome is
+// unknown: an entry after the chosen one says so.
 //
 // The entry the choice adds is the first the caller reads: a reconnect
 // writes its connect's errors into the connection's own list, which is
@@ -41,6 +43,12 @@ namespace {
 constexpr std::int32_t kAuthenticationFailed = 10;
 constexpr std::int64_t kMicrosecondsPerSecond = 1000000;
 constexpr std::int64_t kLongestRetryWaitSeconds = 5;
+
+// The entry after the connection-down error of a COMMIT of a write
+// transaction whose reply never came.
+constexpr char kCommitOutcomeUnknown[] =
+    "The outcome of the COMMIT is unknown: the connection was lost after the COMMIT was sent and "
+    "before its reply arrived, so the transaction may have been committed or not";
 
 // Whole seconds from `start` to `now` (microseconds), a wrapped counter
 // taken into account.
@@ -176,6 +184,13 @@ void RequestPath::handleCommErrors(const char* name, std::int32_t connectionId,
     error.setRuntimeError(parts_.item, RuntimeError::CONNECTION_DOWN, record.code,
                           static_cast<std::int32_t>(RuntimeErrorRecord::MESSAGE_SIZE),
                           static_cast<const char*>(record.message));
+  }
+  // A COMMIT that went out without a reply may have been carried out: the
+  // entry after the error says so (before the errors of a reconnect).
+  if (losesTransaction && receiveFailed && (flags & REQUEST_COMMITS) != 0) {
+    error.addError(error.getErrorCode(static_cast<std::int64_t>(error.getErrorCount()) - 1),
+                   ERROR_LEVEL_ERROR, 1, "", kCommitOutcomeUnknown,
+                   sizeof kCommitOutcomeUnknown - 1, ORVEX_StringEncodingType::UTF8);
   }
   error.appendErrors(reconnectErrors);
   if (losesTransaction) state_.lostTransaction().lose(error);

@@ -115,7 +115,9 @@ TEST_F(LostTransactionAgainstTestServer, ACommitAfterTheSessionWasLostFailsWithT
     ASSERT_EQ(insert(c, 1), ORVEX_OK) << c.error().getErrorText();
     ASSERT_EQ(c.getTransactionStatus(), static_cast<int>(TransactionState::WRITE));
     server_.kill();
-    if (k.serverBack) ASSERT_TRUE(server_.start()) << server_.output();
+    if (k.serverBack) {
+      ASSERT_TRUE(server_.start()) << server_.output();
+    }
     EXPECT_EQ(insert(c, 2), ORVEX_NOT_OK);
     ASSERT_EQ(c.error().getErrorCode(), -10807) << c.error().getErrorText();
     const std::string loss = c.error().getErrorText();
@@ -129,7 +131,9 @@ TEST_F(LostTransactionAgainstTestServer, ACommitAfterTheSessionWasLostFailsWithT
     EXPECT_EQ(c.error().getErrorCount(), entries) << "nothing was sent: no unknown outcome";
     EXPECT_EQ(requests(), before) << "no COMMIT on a session of its own\n" << server_.events();
     EXPECT_FALSE(c.hasLostTransaction()) << "the commit reported it";
-    if (!k.serverBack) ASSERT_TRUE(server_.start()) << server_.output();
+    if (!k.serverBack) {
+      ASSERT_TRUE(server_.start()) << server_.output();
+    }
     EXPECT_EQ(committedKeys(), "[]");
     // The connection goes on: a new transaction commits, once reconnected.
     if (k.reconnect) {
@@ -204,7 +208,9 @@ TEST_F(LostTransactionAgainstTestServer, TheWorkAfterTheLossEndsWithIt) {
     EXPECT_EQ(k.commit ? c.commit() : c.rollback(), k.result) << c.error().getErrorText();
     EXPECT_EQ(requests() - before, k.sent) << server_.events();
     EXPECT_EQ(server_.countEvents("commit"), commits) << "no COMMIT went out";
-    if (k.commit) EXPECT_EQ(c.error().getErrorCode(), -10807) << c.error().getErrorText();
+    if (k.commit) {
+      EXPECT_EQ(c.error().getErrorCode(), -10807) << c.error().getErrorText();
+    }
     EXPECT_EQ(c.getTransactionStatus(), static_cast<int>(TransactionState::NONE));
     EXPECT_FALSE(c.hasLostTransaction());
     EXPECT_EQ(committedKeys(), "[]");
@@ -263,7 +269,9 @@ TEST_F(LostTransactionAgainstTestServer, ACommitWithNothingLostCostsOneRoundTrip
   Connection& c = connect(true);
   for (const bool work : {false, true}) {
     SCOPED_TRACE(work ? "a row written" : "nothing to commit");
-    if (work) ASSERT_EQ(insert(c, 5), ORVEX_OK) << c.error().getErrorText();
+    if (work) {
+      ASSERT_EQ(insert(c, 5), ORVEX_OK) << c.error().getErrorText();
+    }
     const std::ptrdiff_t before = requests();
     const std::ptrdiff_t commits = server_.countEvents("commit");
     EXPECT_EQ(c.commit(), ORVEX_OK) << c.error().getErrorText();

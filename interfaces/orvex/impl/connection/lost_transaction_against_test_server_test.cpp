@@ -180,18 +180,22 @@ TEST_F(LostTransactionAgainstTestServer, ASessionTheServerReleasedLosesTheTransa
 // transaction: the failed commit rolls it back, so that none of it is
 // committed later. A rollback of a lost transaction has nothing to undo:
 // it succeeds without a request, and the next transaction commits.
+// Switching auto-commit on commits the open transaction: that commit fails
+// as well (its error in the list).
 TEST_F(LostTransactionAgainstTestServer, TheWorkAfterTheLossEndsWithIt) {
+  enum class End { COMMIT, ROLLBACK, AUTO_COMMIT_ON };
   struct Case {
     const char* name;
-    bool commit;     // else rollback
-    bool workAfter;  // a row written on the new session after the loss
-    ORVEX_Retcode result;
-    std::ptrdiff_t sent;  // requests of the commit or rollback
+    End end;
+    bool workAfter;       // a row written on the new session after the loss
+    std::int32_t code;    // of the connection's error afterwards
+    std::ptrdiff_t sent;  // requests of the end
   };
   const Case cases[] = {
-      {"commit, work after the loss", true, true, ORVEX_NOT_OK, 1},
-      {"rollback, work after the loss", false, true, ORVEX_OK, 1},
-      {"rollback, nothing after the loss", false, false, ORVEX_OK, 0},
+      {"commit, work after the loss", End::COMMIT, true, -10807, 1},
+      {"rollback, work after the loss", End::ROLLBACK, true, 0, 1},
+      {"rollback, nothing after the loss", End::ROLLBACK, false, 0, 0},
+      {"auto-commit switched on", End::AUTO_COMMIT_ON, false, -10807, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -205,15 +209,24 @@ TEST_F(LostTransactionAgainstTestServer, TheWorkAfterTheLossEndsWithIt) {
     }
     const std::ptrdiff_t before = requests();
     const std::ptrdiff_t commits = server_.countEvents("commit");
-    EXPECT_EQ(k.commit ? c.commit() : c.rollback(), k.result) << c.error().getErrorText();
+    switch (k.end) {
+      case End::COMMIT:
+        EXPECT_EQ(c.commit(), ORVEX_NOT_OK);
+        break;
+      case End::ROLLBACK:
+        EXPECT_EQ(c.rollback(), ORVEX_OK) << c.error().getErrorText();
+        break;
+      case End::AUTO_COMMIT_ON:
+        c.setAutoCommit(true, true);
+        break;
+    }
+    EXPECT_EQ(c.error().getErrorCode(), k.code) << c.error().getErrorText();
     EXPECT_EQ(requests() - before, k.sent) << server_.events();
     EXPECT_EQ(server_.countEvents("commit"), commits) << "no COMMIT went out";
-    if (k.commit) {
-      EXPECT_EQ(c.error().getErrorCode(), -10807) << c.error().getErrorText();
-    }
     EXPECT_EQ(c.getTransactionStatus(), static_cast<int>(TransactionState::NONE));
     EXPECT_FALSE(c.hasLostTransaction());
     EXPECT_EQ(committedKeys(), "[]");
+    c.setAutoCommit(false, true);
     ASSERT_EQ(insert(c, 4), ORVEX_OK) << c.error().getErrorText();
     EXPECT_EQ(c.commit(), ORVEX_OK) << c.error().getErrorText();
     EXPECT_EQ(committedKeys(), "[[4]]");

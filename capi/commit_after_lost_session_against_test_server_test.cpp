@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "capi/include/calder/clientlib.h"
 #include "interfaces/orvex/impl/transport/testing/restartable_test_server.h"

@@ -49,9 +49,10 @@ class RestartableTestServer {
   }
 
   // Starts the server: the first time on a free port, later on that port
-  // again. False when it did not listen within the start bound (while a
-  // port of a killed run is still taken, say).
-  bool start() {
+  // again. A server that cannot take its port (another process of the
+  // machine holds it for a moment) ends at once: it is started again until
+  // `bound` has passed. False when none listened by then.
+  bool start(std::chrono::milliseconds bound = std::chrono::seconds(30)) {
     std::vector<std::string> arguments = options_;
     arguments.insert(arguments.end(),
                      {"--user-db", directory_.file("users.sqlite"), "--sql-directory",
@@ -60,10 +61,16 @@ class RestartableTestServer {
       arguments.push_back("--port");
       arguments.push_back(std::to_string(port_));
     }
-    process_ = std::make_unique<PeerProcess>("serve", serverArguments(arguments));
-    if (process_->port() == 0 || (port_ != 0 && process_->port() != port_)) return false;
-    port_ = process_->port();
-    return true;
+    const auto until = std::chrono::steady_clock::now() + bound;
+    do {
+      process_ = std::make_unique<PeerProcess>("serve", serverArguments(arguments));
+      if (process_->port() != 0 && (port_ == 0 || process_->port() == port_)) {
+        port_ = process_->port();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (port_ != 0 && std::chrono::steady_clock::now() < until);
+    return false;
   }
   // Ends the running server at once, as a crash would; reaped.
   void kill() {

@@ -176,6 +176,12 @@ bool isConnected(CApiConnection& connection) {
   return connection.classConnection != nullptr && connection.classConnection->isConnected();
 }
 
+// A connection the server dropped in a write transaction still has that
+// transaction to end: its commit fails, its rollback and disconnect end it.
+bool hasLostTransaction(CApiConnection& connection) {
+  return connection.classConnection != nullptr && connection.classConnection->hasLostTransaction();
+}
+
 }  // namespace
 
 std::int32_t statementEncodingOf(std::int32_t encodingOption) noexcept {
@@ -246,7 +252,10 @@ int setConnectOption(CApiConnection& connection, const char* key, const char* va
 int disconnect(CApiConnection& connection) {
   releaseCursors(connection);
   destroyOn(*connection.allocator, connection.connectProperties);
-  if (!isConnected(connection)) return 1;
+  if (!isConnected(connection)) {
+    if (hasLostTransaction(connection)) connection.classConnection->disconnect();
+    return 1;
+  }
   const ORVEX_Retcode rc = connection.classConnection->disconnect();
   return mapResult(connection, nullptr, rc, connection.classConnection->error(), false);
 }
@@ -258,13 +267,19 @@ int setAutoCommit(CApiConnection& connection, int on) {
 }
 
 int commit(CApiConnection& connection) {
-  if (!isConnected(connection)) return 1;
+  if (!isConnected(connection) && !hasLostTransaction(connection)) return 1;
   const ORVEX_Retcode rc = connection.classConnection->commit();
-  return mapResult(connection, nullptr, rc, connection.classConnection->error(), false);
+  ORVEX_ErrorHndl& error = connection.classConnection->error();
+  if (rc == ORVEX_NOT_OK) {
+    // A COMMIT whose reply never came says so in the entry after its error.
+    setErrorWithFurtherEntries(connection, rc, error);
+    return 0;
+  }
+  return mapResult(connection, nullptr, rc, error, false);
 }
 
 int rollback(CApiConnection& connection) {
-  if (!isConnected(connection)) return 1;
+  if (!isConnected(connection) && !hasLostTransaction(connection)) return 1;
   const ORVEX_Retcode rc = connection.classConnection->rollback();
   return mapResult(connection, nullptr, rc, connection.classConnection->error(), false);
 }

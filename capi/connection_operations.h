@@ -21,10 +21,15 @@ int connect(CApiConnection& connection, const char* text);
 int connectWithOptions(CApiConnection& connection);
 int setConnectOption(CApiConnection& connection, const char* key, const char* value);
 // Releases the connection's cursors and the property set and, when the
-// class connection is connected, disconnects it.
+// class connection is connected, disconnects it (one the server dropped
+// with a lost write transaction is told, so that the transaction ends).
 int disconnect(CApiConnection& connection);
 
 int setAutoCommit(CApiConnection& connection, int on);
+// 1 without a request when the class connection is not connected and has
+// no lost write transaction (ORVEX_Connection::hasLostTransaction); else
+// the class connection's commit or rollback. A failed commit records its
+// error with the entries after it, each on a line of its own.
 int commit(CApiConnection& connection);
 int rollback(CApiConnection& connection);
 void cancel(CApiConnection& connection);

@@ -102,6 +102,29 @@ void setErrorFromHandle(CApiConnection& connection, ORVEX_Retcode rc,
   record(connection, text, code, state);
 }
 
+void setErrorWithFurtherEntries(CApiConnection& connection, ORVEX_Retcode rc,
+                                ORVEX_ErrorHndl& error) noexcept {
+  setErrorFromHandle(connection, rc, error);
+  while (error.nextError() == ORVEX_OK) {
+    const char* more = error.getErrorText();
+    if (more == nullptr || *more == '\0') continue;
+    std::lock_guard<Synchronization::SystemMutex> hold(connection.errorLock);
+    const char* message = errorMessageOf(connection);
+    const std::size_t length = std::strlen(message);
+    const std::size_t moreLength = std::strlen(more);
+    char* joined = static_cast<char*>(
+        zqtc::allocator::allocate_no_throw(*connection.allocator, length + moreLength + 2));
+    // Without memory the record keeps what it has.
+    if (joined == nullptr) return;
+    std::memcpy(joined, message, length);
+    joined[length] = '\n';
+    std::memcpy(joined + length + 1, more, moreLength + 1);
+    releaseTextOn(*connection.allocator, connection.errorMessage);
+    connection.errorMessage = joined;
+    connection.fallbackMessage[0] = '\0';
+  }
+}
+
 void setInternalError(CApiConnection& connection, InternalError kind) noexcept {
   const bool noConnection = kind == InternalError::Statement && connection.classConnection == nullptr;
   record(connection, noConnection ? kNoConnectionText : kOutOfMemoryText, kInterfaceErrorCode,

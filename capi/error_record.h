@@ -69,6 +69,12 @@ void setError(CApiConnection& connection, const char* message, std::int32_t code
 // failure never reads as success.
 void setErrorFromHandle(CApiConnection& connection, ORVEX_Retcode rc,
                         const ORVEX_ErrorHndl& error) noexcept;
+// Records the current entry of `error` as setErrorFromHandle does, with the
+// text of each entry after it on a line of its own after the message (what
+// more the class interface knows, such as the unknown outcome of a COMMIT);
+// the handle is stepped to its last entry.
+void setErrorWithFurtherEntries(CApiConnection& connection, ORVEX_Retcode rc,
+                                ORVEX_ErrorHndl& error) noexcept;
 void setInternalError(CApiConnection& connection, InternalError kind) noexcept;
 // The flat result of `rc` by the table above; `cursor` (may be null) is
 // handed to the callback.

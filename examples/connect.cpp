@@ -145,10 +145,10 @@ int reportError(ORVEX_ConnectionItem& item, ORVEX_Connection& connection) {
 
 int reportError(ORVEX_Connection& connection) { return reportError(connection, connection); }
 
-// A user store key that gave no profile: the error line, then a line for
-// each further entry, which says why the store was refused (a folder or a
-// file that others may read, a damaged file).
-int reportKeyError(ORVEX_Connection& connection) {
+// The error line, then a line for each further entry: why a user store key
+// gave no profile (a folder or a file that others may read, a damaged
+// file), or that the outcome of a COMMIT whose reply never came is unknown.
+int reportErrorAndItsEntries(ORVEX_Connection& connection) {
   ORVEX_ErrorHndl& error = connection.error();
   printErrorLine(error);
   while (error.nextError() == ORVEX_OK) std::fprintf(stderr, "%s\n", error.getErrorText());
@@ -314,7 +314,7 @@ int run(ORVEX_Connection& connection, const Options& options) {
   if (!options.key.empty()) {
     properties.setProperty("KEY", options.key.c_str());
     rc = connection.connect(properties);
-    if (rc != ORVEX_OK) return reportKeyError(connection);
+    if (rc != ORVEX_OK) return reportErrorAndItsEntries(connection);
   } else {
     zqtc::string user;
     if (!toUtf8(options.user.data(), options.user.size(), "user name", user)) return 1;
@@ -335,7 +335,7 @@ int run(ORVEX_Connection& connection, const Options& options) {
   for (const std::string& sql : options.statements) {
     if (runStatement(connection, sql) != 0) return 1;
   }
-  if (connection.commit() != ORVEX_OK) return reportError(connection);
+  if (connection.commit() != ORVEX_OK) return reportErrorAndItsEntries(connection);
   std::puts("committed");
   if (connection.disconnect() != ORVEX_OK) return reportError(connection);
   std::puts("disconnected");

@@ -560,6 +560,37 @@ class CalderConnect(unittest.TestCase):
                                 timeout=RUN_BOUND)
         self.assertEqual(listed.returncode, 0, listed.stderr)
 
+    def test_a_commit_the_server_died_on_says_its_outcome_is_unknown(self):
+        # The server holds the COMMIT unanswered and is killed while the
+        # program waits: the connection-down line, then the line that says
+        # the outcome is unknown (then those of the reconnect that failed).
+        server = self.server()
+        env = {'HOME': self.home, 'PATH': os.environ.get('PATH', '/usr/bin:/bin'),
+               'CALDER_PASSWORD': PASSWORD}
+        process = subprocess.Popen(
+            [CONNECT, '-n', '127.0.0.1:%d' % server.port, '-u', USER,
+             '-c', 'CREATE TABLE KILLED (X INT)', '-c', 'INSERT INTO KILLED VALUES (1)',
+             '-c', 'ARM STALL'], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE)
+        try:
+            deadline = time.monotonic() + RUN_BOUND
+            while not any(json.loads(line).get('event') == 'stall'
+                          for line in open(server.log, encoding='utf-8')):
+                self.assertLess(time.monotonic(), deadline, 'the COMMIT did not arrive')
+                time.sleep(0.02)
+            server.process.kill()
+            out, err = process.communicate(timeout=RUN_BOUND)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.communicate(timeout=RUN_BOUND)
+        self.assertEqual(process.returncode, 1, err)
+        self.assertTrue(out.decode().endswith('ok: ARM STALL\n'), out)
+        self.assertRegex(err.decode(), r'^error -10807( \[[0-9A-Z]{5}\])?: Connection down: '
+                         r'\[[0-9]+\] [^\n]+\nThe outcome of the COMMIT is unknown: the '
+                         r'connection was lost after the COMMIT was sent and before its reply '
+                         r'arrived, so the transaction may have been committed or not\n')
+
     def test_a_stalling_server_fails_within_the_connect_timeout(self):
         server = self.server('--init-then', 'stall')
         code, out, err, elapsed = self.run_connect(

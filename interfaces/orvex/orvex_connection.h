@@ -133,6 +133,11 @@ class ORVEX_Connection : public ORVEX_ConnectionItem {
   int getTransactionIsolation() const;
   int getKernelVersion() const;
   bool isConnected() const;
+  // True while a write transaction whose sessions were lost (the server or
+  // the network dropped them) has not been ended by a commit, rollback,
+  // disconnect or connect: its commit fails, also once the connection is
+  // down, and its rollback has nothing left to undo.
+  bool hasLostTransaction() const;
   bool isDistributedTransaction() const;
   TransactionStatus getTransactionStatus();
   bool isUnicodeDatabase() const;

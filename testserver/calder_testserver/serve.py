@@ -60,6 +60,10 @@ def server_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser
     session.add_argument("--session-variable", action="append", default=[],
                          metavar="NAME[=VALUE]",
                          help="reported set (or, without =, unset) in the session's first reply")
+    session.add_argument("--sql-directory", metavar="DIR",
+                         help="keep the SQL database file of the sessions in this directory, "
+                         "where a server started again on it finds what was committed (default: "
+                         "a private temporary directory removed at the end)")
     session.add_argument("--default-schema", default="CALDER",
                          help="the current schema a session starts with")
     session.add_argument("--no-isolation-flag", action="store_true",
@@ -98,9 +102,12 @@ def session_settings(args: argparse.Namespace, database: str | None) -> SessionS
 @contextlib.contextmanager
 def session_state(args: argparse.Namespace, parser: argparse.ArgumentParser):
     """The process's SQL database, which all its sessions share, in a private
-    directory removed at the end; the session switches parsed into args
-    (request_faults, session_settings). A bad switch is a usage error."""
-    with (tempfile.TemporaryDirectory(prefix="calder-sql-") as directory,
+    directory removed at the end (or in --sql-directory, where it stays); the
+    session switches parsed into args (request_faults, session_settings). A
+    bad switch is a usage error."""
+    kept = getattr(args, "sql_directory", None)
+    with (contextlib.nullcontext(kept) if kept
+          else tempfile.TemporaryDirectory(prefix="calder-sql-") as directory,
           SharedDatabase.create(directory) as database):
         try:
             args.request_faults = request_faults(args.request_fault)

@@ -317,6 +317,28 @@ def test_a_dropped_session_loses_what_it_left_uncommitted(server, table):
         assert other.rows("SELECT X FROM T") == [[2]]
 
 
+@pytest.mark.parametrize("armed, kept", [("ARM STALL", []), ("ARM STOP 0", [[1]])])
+def test_a_server_started_again_on_its_sql_directory_finds_what_was_committed(tmp_path, armed,
+                                                                             kept):
+    # Killed while it holds the reply of a COMMIT: a COMMIT not run (STALL)
+    # leaves nothing behind, one run (STOP 0: carried out, no byte of its
+    # reply sent) its row; the next server on the directory reads the file.
+    directory = tmp_path / "sql"
+    directory.mkdir()
+    with started("serve", "--sql-directory", str(directory), tmp_path=tmp_path) as first:
+        with SqlClient.tcp(first.port) as client:
+            client.execute("CREATE TABLE KEPT (X INT)")
+            client.execute("INSERT INTO KEPT VALUES (1)")
+            client.execute(armed)
+            client.send(MessageType.COMMIT, [])
+            first.wait_for_event("stall")
+            first.process.kill()
+            first.process.wait(10)
+    with started("serve", "--sql-directory", str(directory), tmp_path=tmp_path) as second:
+        with SqlClient.tcp(second.port) as client:
+            assert client.rows("SELECT X FROM KEPT") == kept
+
+
 @pytest.fixture(scope="module")
 def system(tmp_path_factory):
     members = ["--member", "a,master", "--member", "b,volume=2"] + [

@@ -189,6 +189,9 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode commit() override;
   ORVEX_Retcode rollback() override;
   bool isConnected() const noexcept override;
+  bool hasLostTransaction() const noexcept override {
+    return requestPath_.state().lostTransaction().isLost();
+  }
   void setHandle(ORVEX_Connection* handle) noexcept override { handle_ = handle; }
   // Aborts the communication of the physical connection in use at once
   // (no request is sent; the blocked call fails there): 0, or 100 when
@@ -830,6 +833,10 @@ class Connection final : public ORVEX::Connection,
   ORVEX_Retcode notBuilt(const char* feature) noexcept;
   // Commit (`commit`) or rollback: one request, its outcome in the errors.
   ORVEX_Retcode endTransaction(bool commit) noexcept;
+  // Commit or rollback of a write transaction that lost its sessions: what
+  // ran on a new session since is rolled back; a commit fails with the
+  // loss's error. The mark is forgotten.
+  ORVEX_Retcode endLostTransaction(bool commit) noexcept;
   // The master's physical connection for a redirected commit; 0: none.
   std::int32_t masterConnectionForCommit() noexcept;
 

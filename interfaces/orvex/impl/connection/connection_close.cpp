@@ -38,6 +38,9 @@ ORVEX_Retcode Connection::close(bool commit, bool skipTransactionEnd, bool keepS
     }
   }
   if (!isConnected()) {
+    // The server closed it: a close that commits nothing drops the
+    // transaction it lost, as it drops an open one.
+    if (!commit) requestPath_.state().lostTransaction().forget();
     itemErrors().setRuntimeError(asItem(), RuntimeError::SESSION_NOT_CONNECTED);
     return trace.returns(ORVEX_NOT_OK);
   }
@@ -55,6 +58,7 @@ ORVEX_Retcode Connection::close(bool commit, bool skipTransactionEnd, bool keepS
     }
   }
   release(keepSessionCookie);
+  requestPath_.state().lostTransaction().forget();
   // The session-state reset keeps no statistics or transaction record of
   // its own beyond what resetState clears.
   static_cast<void>(transactionResetArgument);

@@ -110,7 +110,11 @@ ORVEX_Retcode ConnectWalk::run(const char* host, std::int64_t hostLength, const 
   }
   c_.clearItemErrors();
   if (checks().checkProperties() != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
-  if (!isReconnect_) c_.sessionVariables_.startNewCurrentMap();
+  if (!isReconnect_) {
+    c_.sessionVariables_.startNewCurrentMap();
+    // A new logon starts the application's work anew.
+    c_.requestPath_.state().lostTransaction().forget();
+  }
   requestedSiteType_ = checks().getRequestedSiteType(isReconnect_);
   if ((requestedSiteType_ == SITE_TYPE_PRIMARY || requestedSiteType_ == SITE_TYPE_SECONDARY) &&
       c_.fields_.ignoreTopology) {

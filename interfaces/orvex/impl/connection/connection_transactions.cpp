@@ -3,6 +3,15 @@
 // redirection), auto-commit, and the direct execution of the connection's
 // own SQL. The transaction record follows the reply's transaction action in
 // the reply processing, not these requests.
+//
+// A write transaction that lost its sessions (lost_transaction.h) is not
+// committed by a COMMIT on the session that took their place: the commit
+// fails with the error of the loss, sends nothing for the lost work, and
+// rolls back what ran on the new session since, so that none of the
+// application's transaction is committed; a rollback has nothing to undo
+// of it. (A COMMIT whose reply never came in a write transaction has an
+// unknown outcome, which an entry after its error says:
+// request_path_communication_errors.cpp.)
 #include <string>
 
 #include "interfaces/orvex/impl/connection/connection.h"
@@ -45,6 +54,8 @@ ORVEX_Retcode Connection::endTransaction(bool commit) noexcept {
   // The LOBs kept alive end with the transaction they were read in.
   endKeepAliveLOBs();
   Synchronization::MutexHold hold(internalMutex_);
+  LostTransaction& lost = requestPath_.state().lostTransaction();
+  if (lost.isLost()) return endLostTransaction(commit);
   RequestPacket request(runtime_, *allocator_);
   if (const std::int32_t rc = getRequestPacket(request, itemErrors(), 0); rc != 0) {
     return static_cast<ORVEX_Retcode>(rc);
@@ -69,6 +80,17 @@ ORVEX_Retcode Connection::endTransaction(bool commit) noexcept {
       sqlaexecute(target.connectionId, request, reply, flags, itemErrors(), false, true);
   if (result != ORVEX_OK) {
     const std::int32_t code = itemErrors().getErrorCode();
+    if (lost.isLost()) {
+      // This request met the loss of the write transaction's sessions, and
+      // its error reports it (a reconnect included): nothing is left to
+      // report later.
+      lost.forget();
+      if (commit) {
+        lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR,
+                     "COMMIT - WRITE TRANSACTION LOST WITH ITS SESSION");
+        return result;
+      }
+    }
     if (code == SESSION_RECONNECTED_CODE) {
       lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR,
                    commit ? "RECONNECT ERROR CLEARED - commit/sqlaexecute - [SESSION RECOVERABLE]"
@@ -84,6 +106,25 @@ ORVEX_Retcode Connection::endTransaction(bool commit) noexcept {
   }
   if (itemErrors().getErrorCode() != 0 && itemErrors().getErrorLevel() != 0) return ORVEX_NOT_OK;
   return result;
+}
+
+ORVEX_Retcode Connection::endLostTransaction(bool commit) noexcept {
+  LostTransaction& lost = requestPath_.state().lostTransaction();
+  const ConnectionTrace lines(runtime_, this);
+  lines.header(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR,
+               commit ? "COMMIT - WRITE TRANSACTION LOST WITH ITS SESSION - NOT SENT"
+                      : "ROLLBACK - WRITE TRANSACTION LOST WITH ITS SESSION");
+  const Error loss(lost.error());
+  lost.forget();
+  // What ran since on a new session belongs to the same transaction: it
+  // goes the way of the lost part.
+  ORVEX_Retcode result = ORVEX_OK;
+  if (transaction_.getState() != TransactionState::NONE) result = endTransaction(false);
+  if (!commit) return result;
+  const Error rollbackErrors(itemErrors());
+  itemErrors().assign(loss);
+  if (result != ORVEX_OK) itemErrors().appendErrors(rollbackErrors);
+  return ORVEX_NOT_OK;
 }
 
 void Connection::setAutoCommit(bool on, bool updateProperty) noexcept {
@@ -105,7 +146,11 @@ void Connection::setAutoCommit(bool on, bool updateProperty) noexcept {
   properties_.setProperty("AUTOCOMMIT", on ? "1" : "0");
   // Switching auto-commit on ends the open transaction; the application
   // reads the commit's outcome in the error list.
-  if (!wasOn && on && transaction_.getState() != TransactionState::NONE) commit();
+  if (!wasOn && on &&
+      (transaction_.getState() != TransactionState::NONE ||
+       requestPath_.state().lostTransaction().isLost())) {
+    commit();
+  }
 }
 
 }  // namespace ORVEX::Session

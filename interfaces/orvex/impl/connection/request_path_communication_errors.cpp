@@ -6,6 +6,11 @@
 // the saved connect arguments. The failed request itself is never sent
 // again here: the error tells the caller whether the session is new.
 //
+// A write transaction that the reset ends is marked lost with the chosen
+// error (lost_transaction.h): the application's commit of it fails. When
+// the request was the COMMIT itself and it went out, its outcome is
+// unknown: an entry after the chosen one says so.
+//
 // The entry the choice adds is the first the caller reads: a reconnect
 // writes its connect's errors into the connection's own list, which is
 // often the caller's list too, so the caller's list is kept across it, and
@@ -38,6 +43,12 @@ namespace {
 constexpr std::int32_t kAuthenticationFailed = 10;
 constexpr std::int64_t kMicrosecondsPerSecond = 1000000;
 constexpr std::int64_t kLongestRetryWaitSeconds = 5;
+
+// The entry after the connection-down error of a COMMIT of a write
+// transaction whose reply never came.
+constexpr char kCommitOutcomeUnknown[] =
+    "The outcome of the COMMIT is unknown: the connection was lost after the COMMIT was sent and "
+    "before its reply arrived, so the transaction may have been committed or not";
 
 // Whole seconds from `start` to `now` (microseconds), a wrapped counter
 // taken into account.
@@ -123,6 +134,8 @@ void RequestPath::handleCommErrors(const char* name, std::int32_t connectionId,
   facts.isolationLevel = parts_.settings.isolationLevel;
 
   CommunicationErrorChoice choice = chooseCommunicationError(facts);
+  // The reset closes every session: a write transaction goes with them.
+  const bool losesTransaction = choice.reset && facts.writeTransaction;
   Error reconnectErrors(parts_.allocator);  // of a reconnect that failed
   if (choice.reset) {
     if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
@@ -172,7 +185,15 @@ void RequestPath::handleCommErrors(const char* name, std::int32_t connectionId,
                           static_cast<std::int32_t>(RuntimeErrorRecord::MESSAGE_SIZE),
                           static_cast<const char*>(record.message));
   }
+  // A COMMIT that went out without a reply may have been carried out: the
+  // entry after the error says so (before the errors of a reconnect).
+  if (losesTransaction && receiveFailed && (flags & REQUEST_COMMITS) != 0) {
+    error.addError(error.getErrorCode(static_cast<std::int64_t>(error.getErrorCount()) - 1),
+                   ERROR_LEVEL_ERROR, 1, "", kCommitOutcomeUnknown,
+                   sizeof kCommitOutcomeUnknown - 1, ORVEX_StringEncodingType::UTF8);
+  }
   error.appendErrors(reconnectErrors);
+  if (losesTransaction) state_.lostTransaction().lose(error);
 }
 
 ORVEX_Retcode RequestPath::switchDdlAutocommitOffAfterReconnect() noexcept {

@@ -205,7 +205,13 @@ ORVEX_Retcode RequestPath::doProcessReply(PhysicalConnection& physical, RequestP
       if (!state_.isClosing()) {
         if (parts_.transaction.getState() == TransactionState::WRITE &&
             parts_.fields.reconnectEnabled) {
+          // The close clears the connection's own list, which may be
+          // `error` (a COMMIT's): the caller and the loss keep the
+          // server's error as it came.
+          const Error released(error);
           host_.disconnect();
+          if (error.getErrorCount() == 0) error.assign(released);
+          state_.lostTransaction().lose(released);
         }
         return trace.returns(ORVEX_NOT_OK);
       }

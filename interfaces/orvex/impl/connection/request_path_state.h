@@ -3,7 +3,8 @@
 // physical connection in flight, the last communication error), what the
 // last reply told about the session (reconnect allowed, its schema, the
 // reconnect wait times), whether close runs, whether the last failure was a
-// receive, and the flags a cancel on another thread leaves for a forced
+// receive, the write transaction that lost its sessions (lost_transaction.h),
+// and the flags a cancel on another thread leaves for a forced
 // disconnect and for a reconnect that waits between its tries.
 //
 // Rules this class keeps:
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "interfaces/orvex/impl/connection/lost_transaction.h"
 #include "interfaces/orvex/impl/physicalconnection/send_receive_steps.h"
 #include "interfaces/orvex/impl/physicalconnection/statement_context.h"
 #include "platform/event.h"
@@ -35,7 +37,7 @@ namespace ORVEX::Session {
 class RequestPathState {
  public:
   RequestPathState(PacketConnection& connection, zqtc::allocator& allocator) noexcept
-      : steps_{connection, allocator} {}
+      : steps_{connection, allocator}, lostTransaction_{allocator} {}
   RequestPathState(const RequestPathState&) = delete;
   RequestPathState& operator=(const RequestPathState&) = delete;
 
@@ -52,6 +54,9 @@ class RequestPathState {
   // Whether the last failed transfer failed while receiving.
   bool lastFailureWasReceive() const noexcept { return lastFailureWasReceive_; }
   void noteFailure(bool receiveFailed) noexcept { lastFailureWasReceive_ = receiveFailed; }
+
+  LostTransaction& lostTransaction() noexcept { return lostTransaction_; }
+  const LostTransaction& lostTransaction() const noexcept { return lostTransaction_; }
 
   // Set by a forced cancel (any thread), cleared by the state reset.
   void noteCancelWithDisconnect() noexcept {
@@ -97,6 +102,7 @@ class RequestPathState {
   ReplyContextState replyContext_;
   bool closing_ = false;
   bool lastFailureWasReceive_ = false;
+  LostTransaction lostTransaction_;
   std::atomic<bool> cancelledWithDisconnect_{false};
   std::atomic<bool> cancelReconnect_{false};
   platform::Event reconnectWake_{true, false};  // set with cancelReconnect_

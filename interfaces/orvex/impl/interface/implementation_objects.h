@@ -71,6 +71,9 @@ class Connection : public ConnectionItem {
   virtual ORVEX_Retcode commit() = 0;
   virtual ORVEX_Retcode rollback() = 0;
   virtual bool isConnected() const noexcept = 0;
+  // A write transaction lost with its sessions, not ended yet by the
+  // application (orvex_connection.h).
+  virtual bool hasLostTransaction() const noexcept { return false; }
   // The handle that stands for the connection, or null.
   virtual void setHandle(ORVEX_Connection* handle) noexcept = 0;
 

@@ -110,6 +110,8 @@ std::vector<MethodCase> connectionMethods(ORVEX_ConnectProperties& properties) {
       {"getKernelVersion", [](C& c) { return c.getKernelVersion(); }, 0, CF, "getKernelVersion",
        20050},
       {"isConnected", [](C& c) { return int(c.isConnected()); }, 0, CF, "isConnected", 1},
+      {"hasLostTransaction", [](C& c) { return int(c.hasLostTransaction()); }, 0, FF,
+       "hasLostTransaction", 1},
       {"isDistributedTransaction", [](C& c) { return int(c.isDistributedTransaction()); }, 0, CF,
        "isDistributedTransaction", 1},
       {"getTransactionStatus", [](C& c) { return int(c.getTransactionStatus()); }, 0, CF,

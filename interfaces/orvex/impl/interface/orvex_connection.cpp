@@ -176,6 +176,10 @@ bool ORVEX_Connection::isConnected() const {
   return inConnectionFrame(false, [](ORVEX::Connection& c) { return c.isConnected(); });
 }
 
+bool ORVEX_Connection::hasLostTransaction() const {
+  return inFieldFrame(false, [](ORVEX::Connection& c) { return c.hasLostTransaction(); });
+}
+
 bool ORVEX_Connection::isUnicodeDatabase() const {
   return inConnectionFrame(false, [](ORVEX::Connection&) { return true; });
 }

@@ -74,6 +74,9 @@ class FakeConnection final : public Connection {
     record("isConnected");
     return connected;
   }
+  bool hasLostTransaction() const noexcept override {
+    return record("hasLostTransaction"), lostTransaction;
+  }
   void setHandle(ORVEX_Connection* h) noexcept override { handle = h; }
 
   ORVEX_Retcode abort() override { return recorded("abort"); }
@@ -206,6 +209,7 @@ class FakeConnection final : public Connection {
   int transactionStatus = 2;
   bool scrollable = true;
   bool commitRedirected = true;
+  bool lostTransaction = true;
   bool vantor = true;
   void* tableTypes = nullptr;
   std::array<std::uint64_t, COUNTER_COUNT> counters{};

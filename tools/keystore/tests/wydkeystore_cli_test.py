@@ -463,7 +463,10 @@ class Concurrency(KeyStoreToolTest):
             for args in (['list'], ['remove', 'k'], ['--skip-validation', 'Add', key_text(str(uuid.uuid4()), 'n')]):
                 self.assertEqual(self.finish(self.start(*args, program=STOPPABLE, env=short)),
                                  (255, self.LOCKED, ''), args)
-            self.assertEqual(open(self.store(), 'rb').read(), good)
+            # Read through the locked descriptor: closing another descriptor
+            # of the file in this process would give the lock back.
+            held.seek(0)
+            self.assertEqual(held.read(), good)
             # A list waits for the lock as long as the holder keeps it within
             # the wait.
             lister = self.start('list')

@@ -39,7 +39,7 @@ const char* const kNotOffered =
     "The server chose the authentication method LDAP, which was not offered";
 // Room for a loaded machine: an LDAP logon under the sanitizers has taken
 // more than 3 s at a load of 12 a core.
-constexpr std::int64_t kBudgetMs = 30000;
+constexpr std::int64_t kLdapLogonBudgetMs = 30000;
 
 // The user database and the LDAP key every server of the program shares (a
 // 2048-bit key takes the server up to a second to make).
@@ -114,7 +114,7 @@ void runCase(const Case& c, const std::vector<std::pair<std::string, std::string
   extras.properties = channel;
   extras.properties.insert(extras.properties.end(), c.properties.begin(), c.properties.end());
   const RealLogonResult r =
-      testing::logOnForReal(server.port(), kUser.name, kUser.password, kBudgetMs, extras);
+      testing::logOnForReal(server.port(), kUser.name, kUser.password, kLdapLogonBudgetMs, extras);
   ASSERT_EQ(r.openRc, 0) << r.errorCode << " " << r.errorText;
   const Received received(server.received());
   EXPECT_EQ(received.offered, std::vector<std::string>{c.offered}) << server.received();

@@ -20,14 +20,14 @@
 namespace capi {
 namespace {
 
-constexpr char kUser[] = "lost-user";
-constexpr char kPassword[] = "Verl\xC3\xB6ren;1";  // "Verlören;1" in UTF-8
+constexpr char kLostUser[] = "lost-user";
+constexpr char kLostPassword[] = "Verl\xC3\xB6ren;1";  // "Verlören;1" in UTF-8
 
 class ClientlibLostSession : public ::testing::Test {
  protected:
   void SetUp() override {
     ORVEX_SKIP_UNLESS(ORVEX::testing::testServerMissing());
-    ASSERT_TRUE(server_.addUser(kUser, kPassword));
+    ASSERT_TRUE(server_.addUser(kLostUser, kLostPassword));
     ASSERT_TRUE(server_.start()) << server_.output();
     environment_ = clientlib_acquire_default_environment("capi-lost-session-tests");
     ASSERT_NE(environment_, nullptr);
@@ -47,8 +47,8 @@ class ClientlibLostSession : public ::testing::Test {
     clientlib_connection* c = clientlib_create_connection(environment_);
     EXPECT_NE(c, nullptr);
     connections_.push_back(c);
-    const std::string text = "SERVER=" + server_.address() + ";USER=" + kUser + ";PASSWORD={" +
-                             kPassword +
+    const std::string text = "SERVER=" + server_.address() + ";USER=" + kLostUser + ";PASSWORD={" +
+                             kLostPassword +
                              "};COMMUNICATIONTIMEOUT=30000;RECONNECT=" + (reconnect ? "1" : "0");
     EXPECT_EQ(clientlib_connect(c, text.c_str()), 1) << errorOf(c);
     return c;
@@ -200,8 +200,8 @@ TEST_F(ClientlibLostSession, RollbackDisconnectAndConnectEndTheLostTransaction) 
   ASSERT_EQ(insert(c, 1), 1) << errorOf(c);
   restart();
   ASSERT_EQ(insert(c, 2), 0);
-  const std::string text = "SERVER=" + server_.address() + ";USER=" + kUser + ";PASSWORD={" +
-                           kPassword + "};RECONNECT=0";
+  const std::string text = "SERVER=" + server_.address() + ";USER=" + kLostUser + ";PASSWORD={" +
+                           kLostPassword + "};RECONNECT=0";
   ASSERT_EQ(clientlib_connect(c, text.c_str()), 1) << errorOf(c);
   EXPECT_EQ(clientlib_commit(c), 1) << errorOf(c);
   EXPECT_EQ(committedKeys(), "");

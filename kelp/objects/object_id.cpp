@@ -70,6 +70,11 @@ const ObjectId::Fields& ObjectId::fields() const noexcept {
   return *anEmpty;
 }
 
+const ObjectError& ObjectId::getError() const noexcept {
+  static const ObjectError* const aNone = new ObjectError();  // never changed, never freed
+  return fields().itsError != nullptr ? *fields().itsError : *aNone;
+}
+
 ObjectId::Fields& ObjectId::ownFields() {
   if (itsFields == nullptr) {
     itsFields = new Fields();
@@ -123,7 +128,7 @@ ObjectId::ObjectId(const json::Object& theObject) {
       f.itsMetaData = ObjectMetaData(json::getObject(theObject, aMetaDataMember));
     const zqtc::string anErrorMember("error");
     if (json::hasMember(theObject, anErrorMember))
-      f.itsError = ObjectError(json::getObject(theObject, anErrorMember));
+      f.itsError = std::make_shared<const ObjectError>(json::getObject(theObject, anErrorMember));
   }
   f.itsPackage = json::getString(*anObject, zqtc::string("package"));
   f.itsName = json::getString(*anObject, zqtc::string("name"));

@@ -20,6 +20,8 @@
 // object id and its copies belong to one thread, as the whole tool does.
 #pragma once
 
+#include <memory>
+
 #include "kelp/json/json.h"
 #include "kelp/objects/object_metadata.h"
 #include "zqt/base/ostream.h"
@@ -57,7 +59,7 @@ class ObjectId {
   ObjectVersion& getVersion() { return ownFields().itsVersion; }
   const ObjectMetaData& getMetaData() const noexcept { return fields().itsMetaData; }
   ObjectMetaData& getMetaData() { return ownFields().itsMetaData; }
-  const ObjectError& getError() const noexcept { return fields().itsError; }
+  const ObjectError& getError() const noexcept;
   const zqtc::string& getWorkSpaceFileName() const noexcept {
     return fields().itsWorkSpaceFileName;
   }
@@ -81,7 +83,7 @@ class ObjectId {
     zqtc::string itsSuffix;
     ObjectVersion itsVersion;
     ObjectMetaData itsMetaData;
-    ObjectError itsError;
+    std::shared_ptr<const ObjectError> itsError;  // null: none (most objects)
     zqtc::string itsWorkSpaceFileName;
     zqtc::string itsMetaDataFileName;
     zqtc::string itsDiffFileName;

@@ -297,6 +297,39 @@ TEST_F(FileTest, ABatchOfWholeFilesIsSyncedThenRenamedInOrder) {
   EXPECT_EQ(readWholeFile(dir_.file("a")), "new a");
 }
 
+// A file staged empty takes its content piece by piece, the last one
+// staged the appends; the path keeps what it had until the commit, and a
+// batch let go leaves nothing beside it.
+TEST_F(FileTest, AFileStagedEmptyTakesItsContentInPieces) {
+  writeTestFile(dir_.file("a"), "old a");
+  bool opened = false;
+  {
+    whole_file_batch batch;
+    EXPECT_EQ(batch.append("x", 1), EINVAL);  // nothing staged
+    ASSERT_EQ(batch.stage(dir_.file("b").c_str(), "whole b", 7, 0600, &opened), 0);
+    ASSERT_EQ(batch.stage_empty(dir_.file("a").c_str(), 0600, &opened), 0);
+    EXPECT_TRUE(opened);
+    for (const char* piece : {"new", " ", "a in pieces"}) {
+      ASSERT_EQ(batch.append(piece, std::strlen(piece)), 0);
+    }
+    EXPECT_EQ(readWholeFile(dir_.file("a")), "old a");
+    std::size_t failed = 99;
+    EXPECT_EQ(batch.commit(&failed), 0);
+  }
+  EXPECT_EQ(readWholeFile(dir_.file("a")), "new a in pieces");
+  EXPECT_EQ(readWholeFile(dir_.file("b")), "whole b");
+  EXPECT_EQ(permissionBits(dir_.file("a")), 0600u);
+  {
+    whole_file_batch batch;
+    ASSERT_EQ(batch.stage_empty(dir_.file("a").c_str(), 0600, &opened), 0);
+    ASSERT_EQ(batch.append("never", 5), 0);
+    EXPECT_EQ(batch.stage_empty(dir_.file("missing/x").c_str(), 0600, &opened), ENOENT);
+    EXPECT_FALSE(opened);
+  }
+  EXPECT_EQ(readWholeFile(dir_.file("a")), "new a in pieces");
+  EXPECT_EQ(dir_.names(), "a b");
+}
+
 TEST_F(FileTest, CreatedWholeFilesHaveTheirModeWhateverTheUmask) {
   int n = 0;
   for (const mode_t mask : kUmasks) {

@@ -258,6 +258,7 @@ void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool
 
 void FileBatch::stage(const zqtc::string& thePath, const zqtc::string& theContent) {
   const PerfTrace::Scope aTraceScope("sys::writeFile()");
+  itsAppending = false;
   requireNoLink(thePath);
   if (simulated("Write file (append: false) \"" + thePath + "\"")) return;
   bool anOpened = false;

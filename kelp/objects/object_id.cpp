@@ -43,6 +43,10 @@ ObjectId::ObjectId(const ObjectId& theOther) noexcept : itsFields(theOther.itsFi
   if (itsFields != nullptr) ++itsFields->itsCopies;
 }
 
+ObjectId::ObjectId(ObjectId&& theOther) noexcept : itsFields(theOther.itsFields) {
+  theOther.itsFields = nullptr;
+}
+
 ObjectId& ObjectId::operator=(const ObjectId& theOther) noexcept {
   if (theOther.itsFields != nullptr) ++theOther.itsFields->itsCopies;  // before: it may be ours
   release();

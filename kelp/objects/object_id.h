@@ -16,8 +16,10 @@
 // or map of many objects holds each object's 22 texts once, however many
 // lists and maps hold the object, and a copy costs a count. The first
 // change through a copy (getVersion, getMetaData) gives that copy fields of
-// its own; the others keep what they had. The count is not atomic: an
-// object id and its copies belong to one thread, as the whole tool does.
+// its own; the others keep what they had (a reference those give is the
+// copy's own only until the copy is copied again). The count is not
+// atomic: an object id and its copies belong to one thread, as the whole
+// tool does.
 #pragma once
 
 #include <memory>
@@ -34,9 +36,7 @@ class ObjectId {
   // Empty texts, the default version and metadata; allocates nothing.
   ObjectId() noexcept = default;
   ObjectId(const ObjectId& theOther) noexcept;
-  ObjectId(ObjectId&& theOther) noexcept : itsFields(theOther.itsFields) {
-    theOther.itsFields = nullptr;
-  }
+  ObjectId(ObjectId&& theOther) noexcept;
   ObjectId& operator=(const ObjectId& theOther) noexcept;
   ObjectId& operator=(ObjectId&& theOther) noexcept;
   ~ObjectId() { release(); }

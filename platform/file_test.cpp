@@ -23,11 +23,11 @@
 namespace platform {
 namespace {
 
-using testing_support::TemporaryDirectory;
-using testing_support::readWholeFile;
-using testing_support::writeTestFile;
 using testing_support::permissionBits;
+using testing_support::readWholeFile;
 using testing_support::ScopedUmask;
+using testing_support::TemporaryDirectory;
+using testing_support::writeTestFile;
 
 using failing_call = ScopedFileFaults::failing_call;
 
@@ -89,8 +89,8 @@ TEST_F(FileTest, SeeksFromEachOriginThroughTheSystemCallTable) {
     std::int64_t position;  // after the seek
   };
   const Case cases[] = {
-      {3, seek_origin::start, 0, 3},     {2, seek_origin::current, 0, 5},
-      {-1, seek_origin::end, 0, 9},      {-20, seek_origin::start, EINVAL, 9},
+      {3, seek_origin::start, 0, 3},          {2, seek_origin::current, 0, 5},
+      {-1, seek_origin::end, 0, 9},           {-20, seek_origin::start, EINVAL, 9},
       {-20, seek_origin::current, EINVAL, 9}, {5, seek_origin::end, 0, 15},
   };
   for (const Case& c : cases) {

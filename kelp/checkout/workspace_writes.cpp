@@ -199,8 +199,9 @@ class WorkSpaceWrites::JournalOfWrites final : public RepositoryAccess::JournalS
       }
     }
     if (theWrite.itsResolves) {
-      itsEntries.push_back({{absent(anObject.getDiffFileName()), absent(anObject.getBaseFileName())},
-                            {change(JournalChange::removeConflict, aFile)}});
+      itsEntries.push_back(
+          {{absent(anObject.getDiffFileName()), absent(anObject.getBaseFileName())},
+           {change(JournalChange::removeConflict, aFile)}});
     }
   }
 

@@ -114,7 +114,8 @@ class ListReader {
   bool next(Value& theValue, Allocator& theAllocator);
 
  private:
-  friend bool jsonParse(const char*, std::size_t, Object&, Allocator&, const UnreadList*, std::size_t);
+  friend bool jsonParse(const char*, std::size_t, Object&, Allocator&, const UnreadList*,
+                        std::size_t);
   ListReader(const char* theAt, const char* theTextEnd) : itsAt(theAt), itsTextEnd(theTextEnd) {}
 
   // The '[' or ',' before the next element; null after the last.

@@ -46,12 +46,11 @@ std::string readingUnread(const std::string& theText,
   std::vector<json::ListReader> aReaders(aNames.size());
   std::vector<json::UnreadList> aLists;
   for (std::size_t i = 0; i < aNames.size(); ++i) aLists.push_back({aNames[i], aReaders[i]});
-  const bool aRead =
-      aLists.size() == 1
-          ? json::jsonParse(theText.data(), theText.size(), anObject, anAllocator, aNames[0],
-                            aReaders[0])
-          : json::jsonParse(theText.data(), theText.size(), anObject, anAllocator, aLists.data(),
-                            aLists.size());
+  const bool aRead = aLists.size() == 1
+                         ? json::jsonParse(theText.data(), theText.size(), anObject, anAllocator,
+                                           aNames[0], aReaders[0])
+                         : json::jsonParse(theText.data(), theText.size(), anObject, anAllocator,
+                                           aLists.data(), aLists.size());
   if (!aRead) return "fail";
   for (std::size_t i = 0; i < aNames.size(); ++i) {
     json::Value anElement;

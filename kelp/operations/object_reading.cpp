@@ -82,7 +82,8 @@ void readBulk(const Session& theSession, const zqtc::vector<ObjectId>& theObject
   RCP<RepositoryMessage> aReply = send(ReadObjectsRequest(theSession, theObjects));
   const ReadObjectsResponse aResponse(*aReply);
   const std::size_t aRead = aResponse.successfulCount();
-  if (!accepted(aResponse) || aRead != theObjects.size()) failBulkRead(aResponse, theObjects.size());
+  if (!accepted(aResponse) || aRead != theObjects.size())
+    failBulkRead(aResponse, theObjects.size());
   const Attachments& aTexts = aReply->getCDataVec();
   const Attachments& aBinaries = aReply->getBDataVec();
   if (aTexts.size() != aRead)
@@ -159,7 +160,9 @@ void readByVersionType(const zqtc::vector<ObjectId>& theObjects, Contents& theCo
       getDBSchemaVersion() >= kBulkReadSchemaVersion && !isParameterSet(parameters::noBulkRead());
   Contents aContents[3];
   MetaDataMap aMetaData[3];
-  const auto metaData = [&](int theKind) { return theMetaData != nullptr ? &aMetaData[theKind] : nullptr; };
+  const auto metaData = [&](int theKind) {
+    return theMetaData != nullptr ? &aMetaData[theKind] : nullptr;
+  };
   readInto(activeSession(), anActive, aBulk, aContents[0], metaData(0));
   readInto(inactiveSession(), anInactive, aBulk, aContents[1], metaData(1));
   readInto(activeSession(), aHistorical, false, aContents[2], metaData(2));

@@ -49,15 +49,15 @@ RepositoryResponse::RepositoryResponse(const RepositoryMessage& theMessage, cons
 }
 
 void RepositoryResponse::parse(const char* theListName, const char* theSecondListName) {
-  const zqtc::string aNames[2] = {zqtc::string(theListName != nullptr ? theListName : ""),
-                                  zqtc::string(theSecondListName != nullptr ? theSecondListName : "")};
+  const zqtc::string aNames[2] = {
+      zqtc::string(theListName != nullptr ? theListName : ""),
+      zqtc::string(theSecondListName != nullptr ? theSecondListName : "")};
   const json::UnreadList aLists[2] = {{aNames[0], itsElements[0]}, {aNames[1], itsElements[1]}};
   const std::size_t aCount = theListName == nullptr ? 0 : theSecondListName == nullptr ? 1 : 2;
-  const bool aRead =
-      aCount == 0
-          ? json::jsonParse(itsJsonText.data(), itsJsonText.size(), itsJsonObject, itsJsonAllocator)
-          : json::jsonParse(itsJsonText.data(), itsJsonText.size(), itsJsonObject, itsJsonAllocator,
-                            aLists, aCount);
+  const bool aRead = aCount == 0 ? json::jsonParse(itsJsonText.data(), itsJsonText.size(),
+                                                   itsJsonObject, itsJsonAllocator)
+                                 : json::jsonParse(itsJsonText.data(), itsJsonText.size(),
+                                                   itsJsonObject, itsJsonAllocator, aLists, aCount);
   if (!aRead) {
     // A reply can be megabytes (a deeply nested one was printed whole,
     // 400 KB on standard error): its start tells what it is.

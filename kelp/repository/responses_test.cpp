@@ -220,17 +220,18 @@ TEST_F(ResponsesTest, PayloadsWithTheirDefaultsAndFailures) {
                                         objectsOf),
             "p.n.s p.n.s | 2 0");
   // Both lists are read one element at a time, whatever their order.
-  EXPECT_EQ(readAs<ReadObjectsResponse>(
-                "{\"errorObjects\":[{\"object\":" + anObject +
-                    ",\"error\":{\"error-code\":\"40110\",\"error-msg\":\"m\",\"error-arg\":\"a\"}}],"
-                    "\"successfulObjects\":[" + anObject + "]}",
-                objectsOf),
-            "p.n.s | 1 1 p.n.s=40110");
+  EXPECT_EQ(
+      readAs<ReadObjectsResponse>(
+          "{\"errorObjects\":[{\"object\":" + anObject +
+              ",\"error\":{\"error-code\":\"40110\",\"error-msg\":\"m\",\"error-arg\":\"a\"}}],"
+              "\"successfulObjects\":[" +
+              anObject + "]}",
+          objectsOf),
+      "p.n.s | 1 1 p.n.s=40110");
   EXPECT_EQ(readAs<ReadObjectsResponse>("{\"successfulObjects\":[]}", objectsOf)
                 .rfind("Could not find \"errorObjects\"", 0),
             0u);
-  EXPECT_EQ(readAs<ReadObjectsResponse>("{\"successfulObjects\":{},\"errorObjects\":[]}",
-                                        objectsOf)
+  EXPECT_EQ(readAs<ReadObjectsResponse>("{\"successfulObjects\":{},\"errorObjects\":[]}", objectsOf)
                 .rfind("The type of \"successfulObjects\" is not a list", 0),
             0u);
   EXPECT_EQ(

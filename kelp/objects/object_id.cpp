@@ -68,8 +68,7 @@ void ObjectId::release() noexcept {
   itsFields = nullptr;
 }
 
-const ObjectId::Fields& ObjectId::fields() const noexcept {
-  if (itsFields != nullptr) return *itsFields;
+const ObjectId::Fields& ObjectId::emptyFields() noexcept {
   static const Fields* const anEmpty = new Fields();  // never changed, never freed
   return *anEmpty;
 }

@@ -13,7 +13,7 @@
 // utils::assertionFailed.
 //
 // An object id is a pointer to its fields, which its copies share: a list
-// or map of many objects holds each object's 22 texts once, however many
+// or map of many objects holds each object's texts once, however many
 // lists and maps hold the object, and a copy costs a count. The first
 // change through a copy (getVersion, getMetaData) gives that copy fields of
 // its own; the others keep what they had (a reference those give is the
@@ -93,7 +93,10 @@ class ObjectId {
   };
 
   // The fields, shared; those of no object (never changed) without any.
-  const Fields& fields() const noexcept;
+  const Fields& fields() const noexcept {
+    return itsFields != nullptr ? *itsFields : emptyFields();
+  }
+  static const Fields& emptyFields() noexcept;
   // The fields of this copy alone: made, or split from the shared ones.
   Fields& ownFields();
   void release() noexcept;

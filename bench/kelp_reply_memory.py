@@ -20,7 +20,6 @@ import argparse
 import json
 import os
 import statistics
-import subprocess
 import sys
 import time
 
@@ -28,30 +27,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "kelp", "tests"))
 from repository_session import RepositorySession  # noqa: E402
 
-# The command of its arguments; prints its exit code, its wall seconds and
-# its peak resident size in KiB. A small process of its own: a program
-# started by a large process would count that one's size from the start.
-PEAK_OF_RUN = """import resource, subprocess, sys, time
-start = time.monotonic()
-run = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-print(run.returncode, time.monotonic() - start,
-      resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
-sys.stderr.buffer.write(run.stderr[:2000])
-"""
-
-
 def peak_of_run(session, cwd, *args):
     """(exit code, seconds, peak bytes) of kelp with args in cwd."""
-    options = os.environ.get("ASAN_OPTIONS", "")
-    env = dict(session.environment(),
-               ASAN_OPTIONS=(options + ":" if options else "") + "quarantine_size_mb=0")
-    done = subprocess.run(["/usr/bin/python3", "-c", PEAK_OF_RUN, session.kelp, *args],
-                          env=env, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True,
-                          timeout=3600)
-    code, seconds, kib = done.stdout.split()
-    if int(code) != 0:
-        raise RuntimeError(f"kelp {' '.join(args)}: {done.stderr.decode(errors='replace')}")
-    return int(code), float(seconds), int(kib) * 1024
+    code, _, seconds, peak, err = session.peak_of_run(list(args), cwd=cwd, timeout=3600)
+    if code != 0:
+        raise RuntimeError(f"kelp {' '.join(args)}: {err[:2000].decode(errors='replace')}")
+    return code, seconds, peak
 
 
 def new_workspace(session, name):

@@ -145,6 +145,13 @@ class whole_file_batch {
   // on failure.
   int stage(const char* path, const char* data, std::size_t size, std::uint32_t mode,
             bool* opened) noexcept;
+  // Stages `path` as stage does, empty; append then writes to the file
+  // staged last, piece by piece, so that its content is never held whole.
+  int stage_empty(const char* path, std::uint32_t mode, bool* opened) noexcept;
+  // Writes the `size` bytes at `data` at the end of the file staged last
+  // (EINVAL when nothing is staged). A failed file stays staged, to be
+  // removed with the batch.
+  int append(const char* data, std::size_t size) noexcept;
   // Syncs every staged file, then renames each over its path in order. On
   // a failure the files renamed before it stay renamed, the rest are
   // removed; its error is returned with the index of the staged file in

@@ -23,11 +23,11 @@
 namespace platform {
 namespace {
 
-using testing_support::TemporaryDirectory;
-using testing_support::readWholeFile;
-using testing_support::writeTestFile;
 using testing_support::permissionBits;
+using testing_support::readWholeFile;
 using testing_support::ScopedUmask;
+using testing_support::TemporaryDirectory;
+using testing_support::writeTestFile;
 
 using failing_call = ScopedFileFaults::failing_call;
 
@@ -89,8 +89,8 @@ TEST_F(FileTest, SeeksFromEachOriginThroughTheSystemCallTable) {
     std::int64_t position;  // after the seek
   };
   const Case cases[] = {
-      {3, seek_origin::start, 0, 3},     {2, seek_origin::current, 0, 5},
-      {-1, seek_origin::end, 0, 9},      {-20, seek_origin::start, EINVAL, 9},
+      {3, seek_origin::start, 0, 3},          {2, seek_origin::current, 0, 5},
+      {-1, seek_origin::end, 0, 9},           {-20, seek_origin::start, EINVAL, 9},
       {-20, seek_origin::current, EINVAL, 9}, {5, seek_origin::end, 0, 15},
   };
   for (const Case& c : cases) {
@@ -295,6 +295,39 @@ TEST_F(FileTest, ABatchOfWholeFilesIsSyncedThenRenamedInOrder) {
     EXPECT_EQ(batch.size(), 1u);
   }
   EXPECT_EQ(readWholeFile(dir_.file("a")), "new a");
+}
+
+// A file staged empty takes its content piece by piece, the last one
+// staged the appends; the path keeps what it had until the commit, and a
+// batch let go leaves nothing beside it.
+TEST_F(FileTest, AFileStagedEmptyTakesItsContentInPieces) {
+  writeTestFile(dir_.file("a"), "old a");
+  bool opened = false;
+  {
+    whole_file_batch batch;
+    EXPECT_EQ(batch.append("x", 1), EINVAL);  // nothing staged
+    ASSERT_EQ(batch.stage(dir_.file("b").c_str(), "whole b", 7, 0600, &opened), 0);
+    ASSERT_EQ(batch.stage_empty(dir_.file("a").c_str(), 0600, &opened), 0);
+    EXPECT_TRUE(opened);
+    for (const char* piece : {"new", " ", "a in pieces"}) {
+      ASSERT_EQ(batch.append(piece, std::strlen(piece)), 0);
+    }
+    EXPECT_EQ(readWholeFile(dir_.file("a")), "old a");
+    std::size_t failed = 99;
+    EXPECT_EQ(batch.commit(&failed), 0);
+  }
+  EXPECT_EQ(readWholeFile(dir_.file("a")), "new a in pieces");
+  EXPECT_EQ(readWholeFile(dir_.file("b")), "whole b");
+  EXPECT_EQ(permissionBits(dir_.file("a")), 0600u);
+  {
+    whole_file_batch batch;
+    ASSERT_EQ(batch.stage_empty(dir_.file("a").c_str(), 0600, &opened), 0);
+    ASSERT_EQ(batch.append("never", 5), 0);
+    EXPECT_EQ(batch.stage_empty(dir_.file("missing/x").c_str(), 0600, &opened), ENOENT);
+    EXPECT_FALSE(opened);
+  }
+  EXPECT_EQ(readWholeFile(dir_.file("a")), "new a in pieces");
+  EXPECT_EQ(dir_.names(), "a b");
 }
 
 TEST_F(FileTest, CreatedWholeFilesHaveTheirModeWhateverTheUmask) {

@@ -123,6 +123,27 @@ int whole_file_batch::stage(const char* path, const char* data, std::size_t size
   return rc;
 }
 
+int whole_file_batch::stage_empty(const char* path, std::uint32_t mode, bool* opened) noexcept {
+  char name[PATH_MAX];
+  file_descriptor file;
+  const int rc = create_replacement(path, mode, name, &file);
+  *opened = rc == 0;
+  if (rc != 0) return rc;
+  try {
+    staged_.push_back(staged_file{path, name, std::move(file)});
+    return 0;
+  } catch (...) {
+    file.close();
+    delete_file(name);
+    return ENOMEM;
+  }
+}
+
+int whole_file_batch::append(const char* data, std::size_t size) noexcept {
+  if (staged_.empty() || !staged_.back().file.is_open()) return EINVAL;
+  return write_fully(staged_.back().file.get(), data, size);
+}
+
 int whole_file_batch::commit(std::size_t* failed) noexcept {
   int rc = 0;
   std::size_t index = 0;

@@ -119,12 +119,17 @@ void overwriteFile(const zqtc::string& thePath, const zqtc::string& theContent);
 class FileBatch {
  public:
   void stage(const zqtc::string& thePath, const zqtc::string& theContent);
+  // Stages thePath empty; append then writes its content piece by piece
+  // (nothing in simulation mode), so that the content is never held whole.
+  void stageEmpty(const zqtc::string& thePath);
+  void append(const char* theBytes, std::size_t theSize);
   void commit();
   std::size_t size() const { return itsBatch.size(); }
 
  private:
   platform::whole_file_batch itsBatch;
   zqtc::vector<zqtc::string> itsPaths;
+  bool itsAppending = false;  // the file staged last takes appends
 };
 void appendFile(const zqtc::string& thePath, const zqtc::string& theContent);
 // appendFile whose bytes are on the disk when it returns, and, when it

@@ -258,6 +258,7 @@ void writeFile(const zqtc::string& thePath, const zqtc::string& theContent, bool
 
 void FileBatch::stage(const zqtc::string& thePath, const zqtc::string& theContent) {
   const PerfTrace::Scope aTraceScope("sys::writeFile()");
+  itsAppending = false;
   requireNoLink(thePath);
   if (simulated("Write file (append: false) \"" + thePath + "\"")) return;
   bool anOpened = false;
@@ -265,6 +266,27 @@ void FileBatch::stage(const zqtc::string& thePath, const zqtc::string& theConten
                                      platform::owner_only_file_mode, &anOpened);
   if (anError != 0) failWriting(thePath, false, anOpened, anError);
   itsPaths.push_back(thePath);
+}
+
+void FileBatch::stageEmpty(const zqtc::string& thePath) {
+  const PerfTrace::Scope aTraceScope("sys::writeFile()");
+  requireNoLink(thePath);
+  itsAppending = !simulated("Write file (append: false) \"" + thePath + "\"");
+  if (!itsAppending) return;
+  bool anOpened = false;
+  const int anError =
+      itsBatch.stage_empty(thePath.c_str(), platform::owner_only_file_mode, &anOpened);
+  if (anError != 0) {
+    itsAppending = false;
+    failWriting(thePath, false, anOpened, anError);
+  }
+  itsPaths.push_back(thePath);
+}
+
+void FileBatch::append(const char* theBytes, std::size_t theSize) {
+  if (!itsAppending) return;
+  const int anError = itsBatch.append(theBytes, theSize);
+  if (anError != 0) failWriting(itsPaths.back(), false, true, anError);
 }
 
 void FileBatch::commit() {

@@ -105,7 +105,8 @@ void WorkSpaceWrites::prepareWrite(const objects::ObjectId& theObject, const Rea
     aWrite.itsCase = WriteCase::content;
     aWrite.itsContent = contentOf(theRead.itsContents, aFile, kReadContent);
     aWrite.itsSha1Value = hash::calc(*aWrite.itsContent);
-    aWrite.itsMetaText = metaTextOf(aMetaData, theObject.getVersion());
+    // The text is made again when it is written: its hash alone is held.
+    aWrite.itsMetaSha1Value = hash::calc(*metaTextOf(aMetaData, theObject.getVersion()));
     aWrite.itsBaseVersion =
         aMetaData.itsVersionId - (aMetaData.itsType == objects::inactiveVersion ? 1 : 0);
     aWrite.itsRecorded = itsStatusFile->getRecords().count(aFile) != 0;
@@ -149,52 +150,73 @@ void WorkSpaceWrites::prepareConflict(const objects::ObjectId& theObject,
   itsConflicts.push_back(aConflict);
 }
 
-zqtc::vector<JournalEntry> WorkSpaceWrites::journal() const {
-  zqtc::vector<JournalEntry> anEntries;
-  anEntries.reserve(itsWrites.size() * 2 + itsConflicts.size());
-  for (const PreparedWrite& aWrite : itsWrites) {
-    const objects::ObjectId& anObject = *aWrite.itsObject;
+// The journal's entries of the writes, then of the conflicts, made as the
+// journal asks for them: one write gives up to three.
+class WorkSpaceWrites::JournalOfWrites final : public RepositoryAccess::JournalSource {
+ public:
+  explicit JournalOfWrites(const WorkSpaceWrites& theWrites) : itsWrites(theWrites) {}
+
+  const JournalEntry* next() override {
+    while (itsTaken == itsEntries.size()) {
+      itsEntries.clear();
+      itsTaken = 0;
+      if (itsNextWrite < itsWrites.itsWrites.size()) {
+        addWrite(itsWrites.itsWrites[itsNextWrite++]);
+      } else if (itsNextConflict < itsWrites.itsConflicts.size()) {
+        addConflict(itsWrites.itsConflicts[itsNextConflict++]);
+      } else {
+        return nullptr;
+      }
+    }
+    return &itsEntries[itsTaken++];
+  }
+
+ private:
+  void addWrite(const PreparedWrite& theWrite) {
+    const objects::ObjectId& anObject = *theWrite.itsObject;
     const zqtc::string& aFile = anObject.getWorkSpaceFileName();
-    switch (aWrite.itsCase) {
+    switch (theWrite.itsCase) {
       case WriteCase::metaOnlyDeletion:
-        anEntries.push_back({{absent(anObject.getMetaDataFileName())},
-                             {change(JournalChange::removeFileStatus, aFile)}});
+        itsEntries.push_back({{absent(anObject.getMetaDataFileName())},
+                              {change(JournalChange::removeFileStatus, aFile)}});
         break;
       case WriteCase::deletion:
       case WriteCase::inactiveDeletion:
-        anEntries.push_back({{absent(aFile)}, {change(JournalChange::removeFileStatus, aFile)}});
+        itsEntries.push_back({{absent(aFile)}, {change(JournalChange::removeFileStatus, aFile)}});
         break;
       case WriteCase::content: {
         // The file alone keeps the base version it had; with its metadata
         // it has the new one.
-        const JournalCheck aWritten{aFile, aWrite.itsSha1Value};
-        anEntries.push_back({{aWritten},
-                             {change(JournalChange::setFileStatus, aFile, aWrite.itsSha1Value,
-                                     aWrite.itsOldBaseVersion)}});
-        anEntries.push_back(
-            {{aWritten, present(anObject.getMetaDataFileName(), *aWrite.itsMetaText)},
-             {change(JournalChange::setFileStatus, aFile, aWrite.itsSha1Value,
-                     aWrite.itsBaseVersion)}});
+        const JournalCheck aWritten{aFile, theWrite.itsSha1Value};
+        itsEntries.push_back({{aWritten},
+                              {change(JournalChange::setFileStatus, aFile, theWrite.itsSha1Value,
+                                      theWrite.itsOldBaseVersion)}});
+        itsEntries.push_back(
+            {{aWritten, JournalCheck{anObject.getMetaDataFileName(), theWrite.itsMetaSha1Value}},
+             {change(JournalChange::setFileStatus, aFile, theWrite.itsSha1Value,
+                     theWrite.itsBaseVersion)}});
         break;
       }
     }
-    if (aWrite.itsResolves) {
-      anEntries.push_back({{absent(anObject.getDiffFileName()), absent(anObject.getBaseFileName())},
-                           {change(JournalChange::removeConflict, aFile)}});
+    if (theWrite.itsResolves) {
+      itsEntries.push_back(
+          {{absent(anObject.getDiffFileName()), absent(anObject.getBaseFileName())},
+           {change(JournalChange::removeConflict, aFile)}});
     }
   }
-  for (const PreparedConflict& aConflict : itsConflicts) {
-    const objects::ObjectId& anObject = *aConflict.itsObject;
+
+  void addConflict(const PreparedConflict& theConflict) {
+    const objects::ObjectId& anObject = *theConflict.itsObject;
     const zqtc::string& aFile = anObject.getWorkSpaceFileName();
     JournalEntry anEntry;
-    anEntry.itsChecks.push_back(present(anObject.getDiffFileName(), *aConflict.itsRemoteContent));
-    anEntry.itsChecks.push_back(present(anObject.getBaseFileName(), *aConflict.itsBaseContent));
+    anEntry.itsChecks.push_back(present(anObject.getDiffFileName(), *theConflict.itsRemoteContent));
+    anEntry.itsChecks.push_back(present(anObject.getBaseFileName(), *theConflict.itsBaseContent));
     anEntry.itsChecks.push_back(
-        aConflict.itsMetaText.isNull()
+        theConflict.itsMetaText.isNull()
             ? absent(anObject.getMetaDataFileName())
-            : present(anObject.getMetaDataFileName(), *aConflict.itsMetaText));
+            : present(anObject.getMetaDataFileName(), *theConflict.itsMetaText));
     anEntry.itsChanges.push_back(change(JournalChange::addConflict, aFile));
-    switch (aConflict.itsStatus) {
+    switch (theConflict.itsStatus) {
       case ConflictStatus::removed:
         anEntry.itsChanges.push_back(change(JournalChange::removeFileStatus, aFile));
         break;
@@ -202,18 +224,31 @@ zqtc::vector<JournalEntry> WorkSpaceWrites::journal() const {
         anEntry.itsChanges.push_back(change(JournalChange::markChanged, aFile));
         break;
       case ConflictStatus::changedAt:
-        anEntry.itsChanges.push_back(
-            change(JournalChange::markChangedAt, aFile, zqtc::string(), aConflict.itsBaseVersion));
+        anEntry.itsChanges.push_back(change(JournalChange::markChangedAt, aFile, zqtc::string(),
+                                            theConflict.itsBaseVersion));
         break;
     }
-    anEntries.push_back(anEntry);
+    itsEntries.push_back(anEntry);
   }
+
+  const WorkSpaceWrites& itsWrites;
+  std::size_t itsNextWrite = 0;
+  std::size_t itsNextConflict = 0;
+  zqtc::vector<JournalEntry> itsEntries;  // of the write or conflict last taken
+  std::size_t itsTaken = 0;
+};
+
+zqtc::vector<JournalEntry> WorkSpaceWrites::journal() const {
+  zqtc::vector<JournalEntry> anEntries;
+  JournalOfWrites aSource(*this);
+  while (const JournalEntry* anEntry = aSource.next()) anEntries.push_back(*anEntry);
   return anEntries;
 }
 
 void WorkSpaceWrites::execute() {
   if (itsWrites.empty() && itsConflicts.empty()) return;
-  itsWorkSpace.beginStatusJournal(journal());
+  JournalOfWrites aJournal(*this);
+  itsWorkSpace.beginStatusJournal(aJournal);
   Progress aProgress("Checking out", itsWrites.size() + itsConflicts.size());
   try {
     // A stop signal ends the writes between two files (Progress::step).
@@ -282,12 +317,15 @@ void WorkSpaceWrites::executeWrite(const PreparedWrite& theWrite) {
 void WorkSpaceWrites::executeContentWrites(zqtc::vector<const PreparedWrite*>& theBatch) {
   if (theBatch.empty()) return;
   sys::FileBatch aFiles;
+  zqtc::vector<RCP<zqtc::string>> aMetaTexts;  // kept until the commit, as staging asks
+  aMetaTexts.reserve(theBatch.size());
   for (const PreparedWrite* aWrite : theBatch) {
     const objects::ObjectId& anObject = *aWrite->itsObject;
     sys::createDirForFileOnce(anObject.getWorkSpaceFileName(), itsCreatedDirectories);
     aFiles.stage(anObject.getWorkSpaceFileName(), *aWrite->itsContent);
     sys::createDirForFileOnce(anObject.getMetaDataFileName(), itsCreatedDirectories);
-    aFiles.stage(anObject.getMetaDataFileName(), *aWrite->itsMetaText);
+    aMetaTexts.push_back(metaTextOf(anObject.getMetaData(), anObject.getVersion()));
+    aFiles.stage(anObject.getMetaDataFileName(), *aMetaTexts.back());
   }
   aFiles.commit();
   for (const PreparedWrite* aWrite : theBatch) recordContentWrite(*aWrite);

@@ -84,7 +84,8 @@ class WorkSpaceWrites {
     WriteCase itsCase = WriteCase::content;
     RCP<zqtc::string> itsContent;
     zqtc::string itsSha1Value;
-    RCP<zqtc::string> itsMetaText;
+    zqtc::string itsMetaSha1Value;  // content: the hash of the metadata file's text
+    RCP<zqtc::string> itsMetaText;  // an inactive deletion: the metadata file's text
     std::int32_t itsBaseVersion = 0;
     std::int32_t itsOldBaseVersion = 0;
     bool itsRecorded = false;
@@ -100,6 +101,8 @@ class WorkSpaceWrites {
     std::int32_t itsBaseVersion = 0;
     RCP<zqtc::string> itsBaseContent;
   };
+
+  class JournalOfWrites;
 
   void prepareWrite(const objects::ObjectId& theObject, const ReadResults& theRead);
   void prepareConflict(const objects::ObjectId& theObject, const ReadResults& theRead);

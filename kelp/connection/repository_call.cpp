@@ -121,6 +121,11 @@ RCP<RepositoryMessage> Connection::callRepo(const RepositoryRequest& theRequest)
     KELP_FAIL("bind 2 == ORVEX_OK", "Failed to bind 2nd parameter:" << aCall.errorText());
 
   const ORVEX_Retcode aResult = aCall->execute();
+  // The request is sent: its text and its framed bytes are not held while
+  // the reply is read.
+  aRequestBuffer = RCP<utils::CharBuf>();
+  aMessage = RepositoryMessage();
+  aJson = RCP<zqtc::string>();
   if (aResult == ORVEX_OK || aResult == ORVEX_SUCCESS_WITH_INFO) {
     // The indicator never makes the reader look beyond the array.
     if (aReplyLength < 0 || aReplyLength > kFirstReadSize)

@@ -98,6 +98,8 @@ inline constexpr int maxNestingDepth = 512;
 bool jsonParse(const char* theText, std::size_t theSize, Object& theObject,
                Allocator& theAllocator);
 
+struct UnreadList;
+
 // The elements of a list read one at a time from the text they stand in, so
 // that a list of many elements is never held whole. jsonParse makes one for
 // a list it was asked to leave unread; the text must outlive the reader.
@@ -112,8 +114,8 @@ class ListReader {
   bool next(Value& theValue, Allocator& theAllocator);
 
  private:
-  friend bool jsonParse(const char*, std::size_t, Object&, Allocator&, const zqtc::string&,
-                        ListReader&);
+  friend bool jsonParse(const char*, std::size_t, Object&, Allocator&, const UnreadList*,
+                        std::size_t);
   ListReader(const char* theAt, const char* theTextEnd) : itsAt(theAt), itsTextEnd(theTextEnd) {}
 
   // The '[' or ',' before the next element; null after the last.
@@ -128,6 +130,18 @@ class ListReader {
 // stands last). Accepts and refuses exactly the texts jsonParse does.
 bool jsonParse(const char* theText, std::size_t theSize, Object& theObject, Allocator& theAllocator,
                const zqtc::string& theListName, ListReader& theElements);
+
+// One list of the root that jsonParse leaves unread, and the reader it
+// sets for its elements.
+struct UnreadList {
+  const zqtc::string& itsName;
+  ListReader& itsElements;
+};
+// jsonParse with theCount lists of the root left unread, each as the form
+// of one list leaves it; a member named by two of them counts for the
+// first.
+bool jsonParse(const char* theText, std::size_t theSize, Object& theObject, Allocator& theAllocator,
+               const UnreadList* theLists, std::size_t theCount);
 
 bool hasMember(const Object& theObject, const zqtc::string& theName);
 // The member's string, list or object. A missing member fails with "Could

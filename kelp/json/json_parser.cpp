@@ -38,6 +38,8 @@ constexpr int kWord = 'w';
 
 // The levels of a list left unread: inside the root object's list.
 constexpr int kUnreadListDepth = 2;
+// The lists of the root a parse leaves unread at most.
+constexpr std::size_t kMostUnreadLists = 4;
 
 // The state of one parse. The parse functions return 0 when the text
 // holds a well-formed value; a null target reads it into nothing.
@@ -55,10 +57,14 @@ class Parser {
   int parseValue(Value* theValue);
   int token() const { return itsToken; }
   const char* tokenStart() const { return itsTokenStart; }
-  // The root's member theName, when it is a list, is read into nothing;
-  // unreadList() then is where it starts.
-  void leaveUnread(const zqtc::string& theName) { itsUnreadName = &theName; }
-  const char* unreadList() const { return itsUnreadList; }
+  // The root's members theLists names, when they are lists, are read into
+  // nothing; unreadList(i) then is where the i-th starts (null: absent or
+  // no list).
+  void leaveUnread(const UnreadList* theLists, std::size_t theCount) {
+    itsUnread = theLists;
+    itsUnreadCount = theCount < kMostUnreadLists ? theCount : kMostUnreadLists;
+  }
+  const char* unreadList(std::size_t theIndex) const { return itsUnreadStarts[theIndex]; }
 
  private:
   int parseList(List* theList);
@@ -79,8 +85,9 @@ class Parser {
   // Lists and objects open around the current token.
   int itsDepth;
   Allocator& itsAllocator;
-  const zqtc::string* itsUnreadName = nullptr;
-  const char* itsUnreadList = nullptr;
+  const UnreadList* itsUnread = nullptr;
+  std::size_t itsUnreadCount = 0;
+  const char* itsUnreadStarts[kMostUnreadLists] = {};
 };
 
 void Parser::nextToken() {
@@ -255,10 +262,14 @@ int Parser::parseObject(Object* theObject) {
       if (itsToken != ':') return -1;
       nextToken();
       Value aValue;
-      const bool anUnread = itsDepth == 1 && itsUnreadName != nullptr && theObject != nullptr &&
-                            aName == *itsUnreadName;
-      if (anUnread) itsUnreadList = itsToken == '[' ? itsTokenStart : nullptr;
-      if (anUnread && itsToken == '[') {
+      std::size_t anUnread = itsUnreadCount;
+      if (itsDepth == 1 && theObject != nullptr) {
+        for (std::size_t i = 0; i < itsUnreadCount && anUnread == itsUnreadCount; ++i)
+          if (aName == itsUnread[i].itsName) anUnread = i;
+      }
+      if (anUnread < itsUnreadCount)
+        itsUnreadStarts[anUnread] = itsToken == '[' ? itsTokenStart : nullptr;
+      if (anUnread < itsUnreadCount && itsToken == '[') {
         itsAllocator.createList(aValue);
         if (const int anError = parseList(nullptr); anError != 0) return anError;
       } else if (const int anError = parseValue(theObject != nullptr ? &aValue : nullptr);
@@ -380,15 +391,25 @@ bool jsonParse(const char* theText, std::size_t theSize, Object& theObject,
 
 bool jsonParse(const char* theText, std::size_t theSize, Object& theObject, Allocator& theAllocator,
                const zqtc::string& theListName, ListReader& theElements) {
+  const UnreadList aList{theListName, theElements};
+  return jsonParse(theText, theSize, theObject, theAllocator, &aList, 1);
+}
+
+bool jsonParse(const char* theText, std::size_t theSize, Object& theObject, Allocator& theAllocator,
+               const UnreadList* theLists, std::size_t theCount) {
   const PerfTrace::Scope aTraceScope("json::jsonParse()");
+  if (theCount > kMostUnreadLists)
+    KELP_FAIL("theCount <= kMostUnreadLists", "Too many lists left unread: " << theCount);
   const char* const aTextEnd = theText + theSize;
   Parser aParser(theText, aTextEnd, theAllocator);
-  aParser.leaveUnread(theListName);
+  aParser.leaveUnread(theLists, theCount);
   aParser.nextToken();
   const bool aRead = aParser.parseObject(&theObject) == 0;
-  theElements = aRead && aParser.unreadList() != nullptr
-                    ? ListReader(aParser.unreadList(), aTextEnd)
-                    : ListReader();
+  for (std::size_t i = 0; i < theCount; ++i) {
+    theLists[i].itsElements = aRead && aParser.unreadList(i) != nullptr
+                                  ? ListReader(aParser.unreadList(i), aTextEnd)
+                                  : ListReader();
+  }
   return aRead;
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kelp/base/testing/case_table.h"
 #include "kelp/base/testing/failure_message.h"
@@ -33,20 +34,31 @@ std::string reading(const std::string& theText) {
   return bytes(aRendering.str());
 }
 
-// reading, with the root's list "a" left unread and then read element by
-// element into the empty list the root holds for it.
-std::string readingUnread(const std::string& theText) {
+// reading, with the root's lists theNames left unread (the form of one list
+// for one name) and then read element by element into the empty lists the
+// root holds for them.
+std::string readingUnread(const std::string& theText,
+                          const std::vector<std::string>& theNames = {"a"}) {
   json::Allocator anAllocator;
   json::Object anObject;
-  json::ListReader anElements;
-  if (!json::jsonParse(theText.data(), theText.size(), anObject, anAllocator, zqtc::string("a"),
-                       anElements))
-    return "fail";
-  json::Value anElement;
-  while (anElements.next(anElement, anAllocator)) {
-    const json::Value& aList = anObject[zqtc::string("a")];
-    if (aList.t != json::JT_LIST) return "elements without their list";
-    aList.u.listValue->push_back(anElement);
+  std::vector<zqtc::string> aNames;
+  for (const std::string& aName : theNames) aNames.push_back(zqtc::string(aName.c_str()));
+  std::vector<json::ListReader> aReaders(aNames.size());
+  std::vector<json::UnreadList> aLists;
+  for (std::size_t i = 0; i < aNames.size(); ++i) aLists.push_back({aNames[i], aReaders[i]});
+  const bool aRead = aLists.size() == 1
+                         ? json::jsonParse(theText.data(), theText.size(), anObject, anAllocator,
+                                           aNames[0], aReaders[0])
+                         : json::jsonParse(theText.data(), theText.size(), anObject, anAllocator,
+                                           aLists.data(), aLists.size());
+  if (!aRead) return "fail";
+  for (std::size_t i = 0; i < aNames.size(); ++i) {
+    json::Value anElement;
+    while (aReaders[i].next(anElement, anAllocator)) {
+      const json::Value& aList = anObject[aNames[i]];
+      if (aList.t != json::JT_LIST) return "elements without their list";
+      aList.u.listValue->push_back(anElement);
+    }
   }
   zqtc_adp::stringstream aRendering;
   json::writeObject(aRendering, anObject);
@@ -115,7 +127,16 @@ TEST(JsonTest, AListLeftUnreadReadsAsAWholeParse) {
     aTexts.push_back(aLine.itsFields[0]);
     aTexts.push_back("{\"a\":[" + aLine.itsFields[0] + "," + aLine.itsFields[0] + "],\"b\":1}");
   }
-  for (const std::string& aText : aTexts) EXPECT_EQ(readingUnread(aText), reading(aText)) << aText;
+  aTexts.push_back("{\"b\":[1,[2]],\"a\":[3],\"c\":[4]}");
+  aTexts.push_back("{\"a\":[1],\"b\":\"no list\"}");
+  aTexts.push_back("{\"b\":[1],\"b\":[2,3],\"a\":[]}");
+  aTexts.push_back("{\"b\":[1,x]}");
+  for (const std::string& aText : aTexts) {
+    EXPECT_EQ(readingUnread(aText), reading(aText)) << aText;
+    // Two lists left unread, in either order of their names.
+    EXPECT_EQ(readingUnread(aText, {"a", "b"}), reading(aText)) << aText;
+    EXPECT_EQ(readingUnread(aText, {"b", "a"}), reading(aText)) << aText;
+  }
 
   // A copy reads on from where the original stood; the root holds an empty
   // list while nothing is read.

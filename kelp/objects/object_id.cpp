@@ -1,6 +1,7 @@
 #include "kelp/objects/object_id.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kelp/base/path_debugging.h"
 #include "kelp/base/sys.h"
@@ -38,84 +39,143 @@ bool staysInWorkSpace(const zqtc::string& thePackage, const zqtc::string& theNam
 
 }  // namespace
 
+ObjectId::ObjectId(const ObjectId& theOther) noexcept : itsFields(theOther.itsFields) {
+  if (itsFields != nullptr) ++itsFields->itsCopies;
+}
+
+ObjectId::ObjectId(ObjectId&& theOther) noexcept : itsFields(theOther.itsFields) {
+  theOther.itsFields = nullptr;
+}
+
+ObjectId& ObjectId::operator=(const ObjectId& theOther) noexcept {
+  if (theOther.itsFields != nullptr) ++theOther.itsFields->itsCopies;  // before: it may be ours
+  release();
+  itsFields = theOther.itsFields;
+  return *this;
+}
+
+ObjectId& ObjectId::operator=(ObjectId&& theOther) noexcept {
+  if (this != &theOther) {
+    release();
+    itsFields = theOther.itsFields;
+    theOther.itsFields = nullptr;
+  }
+  return *this;
+}
+
+void ObjectId::release() noexcept {
+  if (itsFields != nullptr && --itsFields->itsCopies == 0) delete itsFields;
+  itsFields = nullptr;
+}
+
+const ObjectId::Fields& ObjectId::emptyFields() noexcept {
+  static const Fields* const anEmpty = new Fields();  // never changed, never freed
+  return *anEmpty;
+}
+
+const ObjectError& ObjectId::getError() const noexcept {
+  static const ObjectError* const aNone = new ObjectError();  // never changed, never freed
+  return fields().itsError != nullptr ? *fields().itsError : *aNone;
+}
+
+ObjectId::Fields& ObjectId::ownFields() {
+  if (itsFields == nullptr) {
+    itsFields = new Fields();
+  } else if (itsFields->itsCopies > 1) {
+    Fields* const anOwn = new Fields(*itsFields);
+    anOwn->itsCopies = 1;
+    --itsFields->itsCopies;
+    itsFields = anOwn;
+  }
+  return *itsFields;
+}
+
 ObjectId::ObjectId(const zqtc::string& theFilePath) {
-  fileNameToPackageName(theFilePath, itsPackage);
+  // A failure leaves no fields behind: the destructor does not run then.
+  ObjectId aBuilt;
+  Fields& f = aBuilt.ownFields();
+  fileNameToPackageName(theFilePath, f.itsPackage);
   zqtc::string aDirectory;
-  packageNameToDirName(itsPackage, aDirectory);
+  packageNameToDirName(f.itsPackage, aDirectory);
   zqtc::string aFile;
   sys::getFilePart(theFilePath, aFile);
   zqtc::string aRelativePath;
   sys::concatPath(aDirectory, aFile, aRelativePath);
   if (objectNameWithSuffix().matches(aFile)) {
-    itsName = objectNameWithSuffix().getSubMatch(aFile, 1);
-    itsSuffix = objectNameWithSuffix().getSubMatch(aFile, 2);
+    f.itsName = objectNameWithSuffix().getSubMatch(aFile, 1);
+    f.itsSuffix = objectNameWithSuffix().getSubMatch(aFile, 2);
   } else if (objectNameWithoutSuffix().matches(aFile)) {
-    itsName = aFile;
+    f.itsName = aFile;
   } else {
     KELP_FAIL("object name",
               "File: \"" << aRelativePath << "\" does not represent a valid repository object.");
   }
-  deriveNames(aRelativePath);
-  if (sys::fileExists(itsMetaDataFileName)) {
-    const ObjectInfo anInfo(itsMetaDataFileName);
-    itsMetaData = anInfo.itsMetaData;
-    itsVersion = anInfo.itsVersion;
+  aBuilt.deriveNames(aRelativePath);
+  if (sys::fileExists(f.itsMetaDataFileName)) {
+    const ObjectInfo anInfo(f.itsMetaDataFileName);
+    f.itsMetaData = anInfo.itsMetaData;
+    f.itsVersion = anInfo.itsVersion;
   }
+  *this = std::move(aBuilt);
 }
 
 ObjectId::ObjectId(const json::Object& theObject) {
+  ObjectId aBuilt;
+  Fields& f = aBuilt.ownFields();
   const json::Object* anObject = &theObject;
   const zqtc::string anObjectMember("object");
   const zqtc::string aMetaDataMember("metadata");
   if (json::hasMember(theObject, anObjectMember)) {
     anObject = &json::getObject(theObject, anObjectMember);
     if (json::hasMember(theObject, aMetaDataMember))
-      itsMetaData = ObjectMetaData(json::getObject(theObject, aMetaDataMember));
+      f.itsMetaData = ObjectMetaData(json::getObject(theObject, aMetaDataMember));
     const zqtc::string anErrorMember("error");
     if (json::hasMember(theObject, anErrorMember))
-      itsError = ObjectError(json::getObject(theObject, anErrorMember));
+      f.itsError = std::make_shared<const ObjectError>(json::getObject(theObject, anErrorMember));
   }
-  itsPackage = json::getString(*anObject, zqtc::string("package"));
-  itsName = json::getString(*anObject, zqtc::string("name"));
-  itsSuffix = json::getString(*anObject, zqtc::string("suffix"));
+  f.itsPackage = json::getString(*anObject, zqtc::string("package"));
+  f.itsName = json::getString(*anObject, zqtc::string("name"));
+  f.itsSuffix = json::getString(*anObject, zqtc::string("suffix"));
   const zqtc::string aVersionMember("version");
   if (json::hasMember(*anObject, aVersionMember))
-    itsVersion = ObjectVersion(json::getObject(*anObject, aVersionMember));
+    f.itsVersion = ObjectVersion(json::getObject(*anObject, aVersionMember));
   if (json::hasMember(*anObject, aMetaDataMember))
-    itsMetaData = ObjectMetaData(json::getObject(*anObject, aMetaDataMember));
-  if (!staysInWorkSpace(itsPackage, itsName, itsSuffix))
+    f.itsMetaData = ObjectMetaData(json::getObject(*anObject, aMetaDataMember));
+  if (!staysInWorkSpace(f.itsPackage, f.itsName, f.itsSuffix))
     KELP_FAIL("name stays in the workspace", "Invalid repository object name: package \""
-                                                 << itsPackage << "\", name \"" << itsName
-                                                 << "\", suffix \"" << itsSuffix << '"');
+                                                 << f.itsPackage << "\", name \"" << f.itsName
+                                                 << "\", suffix \"" << f.itsSuffix << '"');
   zqtc::string aDirectory;
-  packageNameToDirName(itsPackage, aDirectory);
+  packageNameToDirName(f.itsPackage, aDirectory);
   zqtc::string aRelativePath;
-  sys::makeFileName(aDirectory, itsName, itsSuffix, aRelativePath);
-  deriveNames(aRelativePath);
+  sys::makeFileName(aDirectory, f.itsName, f.itsSuffix, aRelativePath);
+  aBuilt.deriveNames(aRelativePath);
+  *this = std::move(aBuilt);
 }
 
 void ObjectId::deriveNames(const zqtc::string& theRelativePath) {
+  Fields& f = ownFields();
   const RepositoryAccess::WorkSpace& aWorkSpace = *RepositoryAccess::WorkSpace::getWorkSpace();
-  sys::concatPath(aWorkSpace.getSrcDirName(), theRelativePath, itsWorkSpaceFileName);
-  sys::concatPath(aWorkSpace.getSysDirName(), theRelativePath, itsMetaDataFileName);
-  itsMetaDataFileName += zqtc::string(".kelpMeta");
-  sys::concatPath(aWorkSpace.getDiffDirName(), theRelativePath, itsDiffFileName);
-  sys::concatPath(aWorkSpace.getBaseDirName(), theRelativePath, itsBaseFileName);
-  itsKey = itsPackage + zqtc::string(".") + itsName + zqtc::string(".") + itsSuffix;
+  sys::concatPath(aWorkSpace.getSrcDirName(), theRelativePath, f.itsWorkSpaceFileName);
+  sys::concatPath(aWorkSpace.getSysDirName(), theRelativePath, f.itsMetaDataFileName);
+  f.itsMetaDataFileName += zqtc::string(".kelpMeta");
+  sys::concatPath(aWorkSpace.getDiffDirName(), theRelativePath, f.itsDiffFileName);
+  sys::concatPath(aWorkSpace.getBaseDirName(), theRelativePath, f.itsBaseFileName);
+  f.itsKey = f.itsPackage + zqtc::string(".") + f.itsName + zqtc::string(".") + f.itsSuffix;
 }
 
 void ObjectId::printName(zqtc::ostream& theStream) const {
-  theStream << "Object                  : " << itsName;
-  if (!itsSuffix.empty()) theStream << '.' << itsSuffix;
-  theStream << "\nPackage                 : " << itsPackage << '\n';
+  theStream << "Object                  : " << getName();
+  if (!getSuffix().empty()) theStream << '.' << getSuffix();
+  theStream << "\nPackage                 : " << getPackage() << '\n';
 }
 
 void ObjectId::print(zqtc::ostream& theStream) const {
   printName(theStream);
   theStream << "Meta data:\n";
-  itsMetaData.print(theStream);
+  getMetaData().print(theStream);
   theStream << "Version:\n";
-  itsVersion.print(theStream);
+  getVersion().print(theStream);
 }
 
 zqtc::ostream& operator<<(zqtc::ostream& theStream, const ObjectId& theObject) {

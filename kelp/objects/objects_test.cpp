@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "kelp/base/testing/failure_message.h"
 #include "kelp/objects/number_text.h"
@@ -147,6 +148,30 @@ TEST_F(ObjectsTest, ReplyObjectsWithMetadataVersionAndError) {
   EXPECT_EQ(anId.getVersion().itsVersionType, objects::inactiveVersion);
   EXPECT_EQ(bytes(anId.getVersion().itsWorkSpace), "");
   EXPECT_EQ(rendered(anId), "{\"package\":\"p\",\"name\":\"n\",\"suffix\":\"s\"}");
+
+  // Copies share the fields until one is changed: the change is that copy's
+  // alone, the error and the derived names stay with every copy.
+  ObjectId aCopy = anId;
+  ObjectId aThird;
+  aThird = aCopy;
+  aCopy.getMetaData().itsVersionId = 9;
+  aCopy.getVersion().itsOwner = z("OTHER");
+  EXPECT_EQ(anId.getMetaData().itsVersionId, 7);
+  EXPECT_EQ(aThird.getMetaData().itsVersionId, 7);
+  EXPECT_EQ(bytes(anId.getVersion().itsOwner), "U");
+  EXPECT_EQ(aCopy.getMetaData().itsVersionId, 9);
+  EXPECT_EQ(bytes(aCopy.getVersion().itsOwner), "OTHER");
+  EXPECT_EQ(bytes(aCopy.getError().itsErrorMsg), "m");
+  EXPECT_EQ(aCopy.getWorkSpaceFileName(), anId.getWorkSpaceFileName());
+  // A moved object is the empty one, which has no error either.
+  const ObjectId aMoved = std::move(aThird);
+  EXPECT_EQ(aMoved.getMetaData().itsVersionId, 7);
+  EXPECT_EQ(bytes(aThird.getKey()), "");
+  EXPECT_EQ(bytes(ObjectId().getError().itsErrorCode), "");
+  EXPECT_EQ(bytes(ObjectId(parsed("{\"package\":\"p\",\"name\":\"n\",\"suffix\":\"s\"}"))
+                      .getError()
+                      .itsErrorCode),
+            "");
 
   const struct {
     const char* itsJson;

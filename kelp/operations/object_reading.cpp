@@ -48,25 +48,42 @@ ObjectVersion historicalVersion(std::int32_t theNumber) {
   return aVersion;
 }
 
-void readBulk(const Session& theSession, const zqtc::vector<ObjectId>& theObjects,
-              Contents& theContents, MetaDataMap& theMetaData) {
-  RCP<RepositoryMessage> aReply = send(ReadObjectsRequest(theSession, theObjects));
-  ReadObjectsResponse aResponse(*aReply);
-  const std::size_t aRead = aResponse.itsSuccessfulObjects.size();
-  if (!accepted(aResponse) || aRead != theObjects.size()) {
-    zqtc_adp::stringstream aErrors;
-    for (const ObjectId& anError : aResponse.itsErrorObjects)
-      aErrors << "\n"
-              << anError.getName() << "." << anError.getSuffix() << " ("
-              << anError.getError().itsErrorCode << "): " << anError.getError().itsErrorMsg << ": "
-              << anError.getError().itsErrorArg;
-    KELP_FAIL("aResponse.getErrorCode() == \"0\"",
-              "Failed to read objects ("
-                  << aResponse.getErrorCode() << "): " << aResponse.getErrorMsg() << ": "
-                  << aResponse.getErrorArg() << "\nSuccessfuly read " << aRead << " of "
-                  << theObjects.size() << " objects.\nError objects ("
-                  << aResponse.itsErrorObjects.size() << "):" << aErrors.str() << "\n");
+// The failure of a bulk read that did not read every object: the reply's
+// error, the count read and the error objects, the first shownErrorObjects
+// of them, with a line that says where the others are when there are more.
+[[noreturn]] void failBulkRead(const ReadObjectsResponse& theResponse, std::size_t theAsked) {
+  zqtc_adp::stringstream aErrors;
+  std::size_t aShown = 0;
+  theResponse.forEachErrorObject([&](const ObjectId& anError) {
+    aErrors << "\n"
+            << anError.getName() << "." << anError.getSuffix() << " ("
+            << anError.getError().itsErrorCode << "): " << anError.getError().itsErrorMsg << ": "
+            << anError.getError().itsErrorArg;
+    return ++aShown < shownErrorObjects;
+  });
+  const std::size_t anErrors = theResponse.errorCount();
+  if (anErrors > aShown) {
+    aErrors << "\n(the first " << aShown << " of " << anErrors << " are shown; "
+            << (isParameterSet(parameters::trace()) ? "the reply in the trace log lists them all)"
+                                                    : "with --trace the trace log holds the reply, "
+                                                      "which lists them all)");
   }
+  KELP_FAIL("aResponse.getErrorCode() == \"0\"",
+            "Failed to read objects ("
+                << theResponse.getErrorCode() << "): " << theResponse.getErrorMsg() << ": "
+                << theResponse.getErrorArg() << "\nSuccessfuly read "
+                << theResponse.successfulCount() << " of " << theAsked
+                << " objects.\nError objects (" << anErrors << "):" << aErrors.str() << "\n");
+}
+
+// theMetaData may be null: the metadata is not kept then.
+void readBulk(const Session& theSession, const zqtc::vector<ObjectId>& theObjects,
+              Contents& theContents, MetaDataMap* theMetaData) {
+  RCP<RepositoryMessage> aReply = send(ReadObjectsRequest(theSession, theObjects));
+  const ReadObjectsResponse aResponse(*aReply);
+  const std::size_t aRead = aResponse.successfulCount();
+  if (!accepted(aResponse) || aRead != theObjects.size())
+    failBulkRead(aResponse, theObjects.size());
   const Attachments& aTexts = aReply->getCDataVec();
   const Attachments& aBinaries = aReply->getBDataVec();
   if (aTexts.size() != aRead)
@@ -77,20 +94,81 @@ void readBulk(const Session& theSession, const zqtc::vector<ObjectId>& theObject
     KELP_FAIL("aBDataVec.size() == n",
               "Not all objects attached as BDATA to the Repository REST response (expected: "
                   << aRead << ", got: " << aBinaries.size() << ")");
-  for (std::size_t i = 0; i < aRead; ++i) {
-    const ObjectId& anObject = aResponse.itsSuccessfulObjects[i];
+  // Each object is made from its element as its content is taken, and
+  // dropped after: the reply's objects are never held all at once.
+  std::size_t i = 0;
+  aResponse.forEachSuccessfulObject([&](const ObjectId& anObject) {
     RCP<zqtc::string> aContent =
         contentFromAttachments(aTexts[i], aBinaries[i], isPropertiesFile(anObject), anObject);
     theContents.try_emplace(anObject.getWorkSpaceFileName(), aContent);
-    theMetaData.try_emplace(anObject.getWorkSpaceFileName(), anObject.getMetaData());
+    if (theMetaData != nullptr)
+      theMetaData->try_emplace(anObject.getWorkSpaceFileName(), anObject.getMetaData());
+    return ++i < aRead;
+  });
+}
+
+// readObjects; theMetaData may be null.
+void readInto(const Session& theSession, const zqtc::vector<ObjectId>& theObjects, bool theBulk,
+              Contents& theContents, MetaDataMap* theMetaData) {
+  if (theObjects.empty()) return;
+  if (theBulk) {
+    readBulk(theSession, theObjects, theContents, theMetaData);
+    return;
+  }
+  Progress aProgress("Reading", theObjects.size());
+  for (const ObjectId& anObject : theObjects) {
+    aProgress.step();
+    ObjectMetaData aMetaData;
+    RCP<zqtc::string> aContent = readObject(anObject, anObject.getVersion(), aMetaData);
+    theContents.try_emplace(anObject.getWorkSpaceFileName(), aContent);
+    if (theMetaData != nullptr)
+      theMetaData->try_emplace(anObject.getWorkSpaceFileName(), aMetaData);
   }
 }
 
-void insertAll(const Contents& theFrom, Contents& theTo) {
+// Every entry of theFrom that theTo lacks; theFrom is left empty or as it
+// was (a whole map moves when theTo is empty).
+template <class Map>
+void insertAll(Map& theFrom, Map& theTo) {
+  if (theTo.empty()) {
+    theTo.swap(theFrom);
+    return;
+  }
   for (const auto& anEntry : theFrom) theTo.try_emplace(anEntry.first, anEntry.second);
 }
-void insertAll(const MetaDataMap& theFrom, MetaDataMap& theTo) {
-  for (const auto& anEntry : theFrom) theTo.try_emplace(anEntry.first, anEntry.second);
+
+// readContentsByVersionType; theMetaData may be null.
+void readByVersionType(const zqtc::vector<ObjectId>& theObjects, Contents& theContents,
+                       MetaDataMap* theMetaData) {
+  zqtc::vector<ObjectId> anActive, anInactive, aHistorical;
+  for (const ObjectId& anObject : theObjects) {
+    switch (anObject.getMetaData().itsType) {
+      case objects::activeVersion:
+        anActive.push_back(anObject);
+        break;
+      case objects::inactiveVersion:
+        anInactive.push_back(anObject);
+        break;
+      case objects::historicalVersion:
+        aHistorical.push_back(anObject);
+        break;
+      default:
+        break;
+    }
+  }
+  const bool aBulk =
+      getDBSchemaVersion() >= kBulkReadSchemaVersion && !isParameterSet(parameters::noBulkRead());
+  Contents aContents[3];
+  MetaDataMap aMetaData[3];
+  const auto metaData = [&](int theKind) {
+    return theMetaData != nullptr ? &aMetaData[theKind] : nullptr;
+  };
+  readInto(activeSession(), anActive, aBulk, aContents[0], metaData(0));
+  readInto(inactiveSession(), anInactive, aBulk, aContents[1], metaData(1));
+  readInto(activeSession(), aHistorical, false, aContents[2], metaData(2));
+  for (Contents& aRead : aContents) insertAll(aRead, theContents);
+  if (theMetaData != nullptr)
+    for (MetaDataMap& aRead : aMetaData) insertAll(aRead, *theMetaData);
 }
 
 }  // namespace
@@ -129,60 +207,16 @@ RCP<zqtc::string> contentFromAttachments(const RCP<zqtc::string>& theText,
 
 void readObjects(const Session& theSession, const zqtc::vector<ObjectId>& theObjects, bool theBulk,
                  Contents& theContents, MetaDataMap& theMetaData) {
-  if (theObjects.empty()) return;
-  if (theBulk) {
-    readBulk(theSession, theObjects, theContents, theMetaData);
-    return;
-  }
-  Progress aProgress("Reading", theObjects.size());
-  for (const ObjectId& anObject : theObjects) {
-    aProgress.step();
-    ObjectMetaData aMetaData;
-    RCP<zqtc::string> aContent = readObject(anObject, anObject.getVersion(), aMetaData);
-    theContents.try_emplace(anObject.getWorkSpaceFileName(), aContent);
-    theMetaData.try_emplace(anObject.getWorkSpaceFileName(), aMetaData);
-  }
+  readInto(theSession, theObjects, theBulk, theContents, &theMetaData);
 }
 
 void readContentsByVersionType(const zqtc::vector<ObjectId>& theObjects, Contents& theContents,
                                MetaDataMap& theMetaData) {
-  zqtc::vector<ObjectId> anActive, anInactive, aHistorical;
-  for (const ObjectId& anObject : theObjects) {
-    switch (anObject.getMetaData().itsType) {
-      case objects::activeVersion:
-        anActive.push_back(anObject);
-        break;
-      case objects::inactiveVersion:
-        anInactive.push_back(anObject);
-        break;
-      case objects::historicalVersion:
-        aHistorical.push_back(anObject);
-        break;
-      default:
-        break;
-    }
-  }
-  const bool aBulk =
-      getDBSchemaVersion() >= kBulkReadSchemaVersion && !isParameterSet(parameters::noBulkRead());
-  Contents anActiveContents, anInactiveContents, aHistoricalContents;
-  MetaDataMap anActiveMetaData, anInactiveMetaData, aHistoricalMetaData;
-  if (!anActive.empty())
-    readObjects(activeSession(), anActive, aBulk, anActiveContents, anActiveMetaData);
-  if (!anInactive.empty())
-    readObjects(inactiveSession(), anInactive, aBulk, anInactiveContents, anInactiveMetaData);
-  if (!aHistorical.empty())
-    readObjects(activeSession(), aHistorical, false, aHistoricalContents, aHistoricalMetaData);
-  insertAll(anActiveContents, theContents);
-  insertAll(anInactiveContents, theContents);
-  insertAll(aHistoricalContents, theContents);
-  insertAll(anActiveMetaData, theMetaData);
-  insertAll(anInactiveMetaData, theMetaData);
-  insertAll(aHistoricalMetaData, theMetaData);
+  readByVersionType(theObjects, theContents, &theMetaData);
 }
 
 void readContents(const zqtc::vector<ObjectId>& theObjects, Contents& theContents) {
-  MetaDataMap aScratch;
-  readContentsByVersionType(theObjects, theContents, aScratch);
+  readByVersionType(theObjects, theContents, nullptr);
 }
 
 bool readObjectMetadataIfExists(const ObjectId& theObject, ObjectMetaData& theMetaData,

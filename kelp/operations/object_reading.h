@@ -11,6 +11,7 @@
 // file name; an entry already present stays (the first insertion wins).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kelp/base/rcp.h"
@@ -24,6 +25,10 @@ namespace repofun {
 
 using Contents = zqtc::map<zqtc::string, RCP<zqtc::string>>;
 using MetaDataMap = zqtc::map<zqtc::string, objects::ObjectMetaData>;
+
+// The error objects a failed bulk read names in its message at most; a
+// line after them tells where the others are.
+inline constexpr std::size_t shownErrorObjects = 10;
 
 // The content of theObject's version theVersion (active session) and its
 // metadata; fails with "Failed to read object \"name.suffix\" (" and the
@@ -43,7 +48,9 @@ RCP<zqtc::string> contentFromAttachments(const RCP<zqtc::string>& theText,
                                          bool theIsPropertiesFile,
                                          const objects::ObjectId& theObject);
 // The contents and metadata of theObjects: in bulk one request in
-// theSession, else one read of each object's own version.
+// theSession, else one read of each object's own version. A bulk read that
+// reads not every object fails with "Failed to read objects (", the reply's
+// error, the count read and the first shownErrorObjects error objects.
 void readObjects(const RepositoryAccess::Session& theSession,
                  const zqtc::vector<objects::ObjectId>& theObjects, bool theBulk,
                  Contents& theContents, MetaDataMap& theMetaData);
@@ -53,6 +60,7 @@ void readObjects(const RepositoryAccess::Session& theSession,
 // maps change only when every read succeeded.
 void readContentsByVersionType(const zqtc::vector<objects::ObjectId>& theObjects,
                                Contents& theContents, MetaDataMap& theMetaData);
+// readContentsByVersionType without the metadata (none is kept).
 void readContents(const zqtc::vector<objects::ObjectId>& theObjects, Contents& theContents);
 
 // The active version's metadata and version; false (outputs untouched) for

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "kelp/base/run_logs.h"
 #include "kelp/operations/base_operations.h"
 #include "kelp/operations/object_changes.h"
 #include "kelp/operations/testing/operations_fixture.h"
@@ -174,6 +177,44 @@ TEST_F(ObjectReading, ABulkReadOfAMissingObjectReportsEachErrorObjectAndChangesN
   EXPECT_EQ(aFailure.back(), '\n');
   EXPECT_TRUE(aContents.empty());
   EXPECT_TRUE(aMetaData.empty());
+}
+
+TEST_F(ObjectReading, ABulkReadOfManyMissingObjectsNamesTheFirstAndSaysWhereTheOthersAre) {
+  // A reply of 2,000 error objects: the message names the first ten, then
+  // says how many there are and where the reply lists them all.
+  constexpr int kMissing = 2000;
+  zqtc::vector<ObjectId> anObjects;
+  anObjects.push_back(objectWith("calder.demo", "readme", "txt", objects::activeVersion, 2));
+  for (int i = 0; i < kMissing; ++i) {
+    anObjects.push_back(objectWith("calder.demo", "gone" + std::to_string(10000 + i), "txt",
+                                   objects::activeVersion, 1));
+  }
+  for (const bool aTrace : {false, true}) {
+    if (aTrace) setParameterFlag(parameters::trace());
+    repofun::Contents aContents;
+    const std::string aFailure = failureOf([&] { repofun::readContents(anObjects, aContents); });
+    EXPECT_EQ(aFailure.rfind("Failed to read objects (40110): 2000 objects could not be read: ", 0),
+              0u)
+        << aFailure.substr(0, 300);
+    EXPECT_NE(aFailure.find("\nSuccessfuly read 1 of 2001 objects.\nError objects (2000):\n"
+                            "gone10000.txt (40110): "),
+              std::string::npos);
+    EXPECT_NE(aFailure.find("\ngone10009.txt (40110): "), std::string::npos);
+    EXPECT_EQ(aFailure.find("\ngone10010.txt"), std::string::npos);
+    const std::string aLast =
+        aTrace ? "\n(the first 10 of 2000 are shown; the reply in the trace log lists them all)\n"
+               : "\n(the first 10 of 2000 are shown; with --trace the trace log holds the reply, "
+                 "which lists them all)\n";
+    ASSERT_GE(aFailure.size(), aLast.size());
+    EXPECT_EQ(aFailure.substr(aFailure.size() - aLast.size()), aLast);
+    EXPECT_LT(aFailure.size(), 2000u);
+    EXPECT_TRUE(aContents.empty());
+    if (aTrace) {
+      // The trace log holds the reply with every error object.
+      const std::string aLog = text(traceLog().str());
+      EXPECT_NE(aLog.find("gone11999"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(ObjectReading, MetadataOfTheActiveHistoricalAndTimedVersions) {

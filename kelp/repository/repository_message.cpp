@@ -76,6 +76,9 @@ RepositoryMessage RepositoryMessage::fromBuffer(const char* theBytes, std::int64
   aMessage.itsJson = RCP<zqtc::string>(new zqtc::string(theBytes + headerSize, aJsonLength));
 
   std::int64_t aPosition = headerSize + aJsonLength;
+  // The empty parts (half of every pair the repository sends) share one
+  // string: a reply of many objects costs no string for them.
+  RCP<zqtc::string> anEmpty;
   for (std::int32_t i = 1; i < aCount; ++i) {
     // The length field and then the part must lie within the message.
     const std::int64_t aLength = theSize - aPosition >= 4 ? getInt32(theBytes + aPosition) : -1;
@@ -84,7 +87,9 @@ RepositoryMessage RepositoryMessage::fromBuffer(const char* theBytes, std::int64
                                     << i << " of " << aCount - 1 << " at " << aPosition
                                     << ", message size: " << theSize);
     aPosition += 4;
-    RCP<zqtc::string> aPart(new zqtc::string(theBytes + aPosition, aLength));
+    if (aLength == 0 && anEmpty.isNull()) anEmpty = RCP<zqtc::string>(new zqtc::string());
+    const RCP<zqtc::string> aPart =
+        aLength == 0 ? anEmpty : RCP<zqtc::string>(new zqtc::string(theBytes + aPosition, aLength));
     aPosition += aLength;
     (i % 2 == 1 ? aMessage.itsCDataVec : aMessage.itsBDataVec).push_back(aPart);
   }

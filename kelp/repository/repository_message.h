@@ -15,7 +15,8 @@
 // (utils::assertionFailed), never read.
 //
 // Attachments are shared through RCP, not copied: the request, the message
-// and the caller hold the same strings. One thread only.
+// and the caller hold the same strings (the empty parts of a message read
+// one), which none of them changes. One thread only.
 //
 // The library kelp_repository (kelp/repository/) holds the repository protocol without its
 // connection: the "repoV2" framing of messages (lengths checked against the received bytes), the

@@ -33,23 +33,31 @@ RepositoryResponse::RepositoryResponse(const RepositoryMessage& theMessage, cons
 
 RepositoryResponse::RepositoryResponse(const RepositoryMessage& theMessage, const char* theName,
                                        const char* theListName)
+    : RepositoryResponse(theMessage, theName, theListName, nullptr) {}
+
+RepositoryResponse::RepositoryResponse(const RepositoryMessage& theMessage, const char* theName,
+                                       const char* theListName, const char* theSecondListName)
     : itsName(theName), itsErrorCode("0"), itsJsonText(*theMessage.getJson()) {
-  parse(theListName);
+  parse(theListName, theSecondListName);
   // The getters' failures show the object: it is read whole for them.
   if (theListName != nullptr && !errorMembersReadable(itsJsonObject)) {
     itsJsonObject.clear();
-    parse(nullptr);
+    parse(nullptr, nullptr);
   }
   readErrorMembers();
   echo();
 }
 
-void RepositoryResponse::parse(const char* theListName) {
-  const bool aRead =
-      theListName == nullptr
-          ? json::jsonParse(itsJsonText.data(), itsJsonText.size(), itsJsonObject, itsJsonAllocator)
-          : json::jsonParse(itsJsonText.data(), itsJsonText.size(), itsJsonObject, itsJsonAllocator,
-                            zqtc::string(theListName), itsElements);
+void RepositoryResponse::parse(const char* theListName, const char* theSecondListName) {
+  const zqtc::string aNames[2] = {
+      zqtc::string(theListName != nullptr ? theListName : ""),
+      zqtc::string(theSecondListName != nullptr ? theSecondListName : "")};
+  const json::UnreadList aLists[2] = {{aNames[0], itsElements[0]}, {aNames[1], itsElements[1]}};
+  const std::size_t aCount = theListName == nullptr ? 0 : theSecondListName == nullptr ? 1 : 2;
+  const bool aRead = aCount == 0 ? json::jsonParse(itsJsonText.data(), itsJsonText.size(),
+                                                   itsJsonObject, itsJsonAllocator)
+                                 : json::jsonParse(itsJsonText.data(), itsJsonText.size(),
+                                                   itsJsonObject, itsJsonAllocator, aLists, aCount);
   if (!aRead) {
     // A reply can be megabytes (a deeply nested one was printed whole,
     // 400 KB on standard error): its start tells what it is.
@@ -61,7 +69,8 @@ void RepositoryResponse::parse(const char* theListName) {
                                << itsJsonText.size() << " bytes; the first " << shownResponseBytes
                                << " are shown)\n");
   }
-  if (theListName == nullptr) itsElements = json::ListReader();
+  if (aCount < 2) itsElements[1] = json::ListReader();
+  if (aCount < 1) itsElements[0] = json::ListReader();
 }
 
 void RepositoryResponse::readErrorMembers() {

@@ -38,6 +38,9 @@ class RepositoryResponse {
   // members fail as in the other form, showing the whole object.
   RepositoryResponse(const RepositoryMessage& theMessage, const char* theName,
                      const char* theListName);
+  // Both lists left unread; elements(1) reads the second.
+  RepositoryResponse(const RepositoryMessage& theMessage, const char* theName,
+                     const char* theListName, const char* theSecondListName);
   RepositoryResponse(const RepositoryResponse&) = delete;
   RepositoryResponse& operator=(const RepositoryResponse&) = delete;
 
@@ -49,19 +52,20 @@ class RepositoryResponse {
 
  protected:
   const json::Object& root() const noexcept { return itsJsonObject; }
-  // The elements of the list left unread, from the first on each call;
-  // none when the member is absent or no list, or for the other form.
-  json::ListReader elements() const noexcept { return itsElements; }
+  // The elements of the list left unread (theIndex 1: of the second), from
+  // the first on each call; none when the member is absent or no list, or
+  // for the form that reads the whole reply.
+  json::ListReader elements(int theIndex = 0) const noexcept { return itsElements[theIndex]; }
 
  private:
-  void parse(const char* theListName);
+  void parse(const char* theListName, const char* theSecondListName);
   void readErrorMembers();
   void echo() const;
 
   zqtc::string itsName;
   json::Allocator itsJsonAllocator;  // owns everything itsJsonObject refers to
   json::Object itsJsonObject;
-  json::ListReader itsElements;  // reads in itsJsonText
+  json::ListReader itsElements[2];  // read in itsJsonText
   zqtc::string itsErrorArg;
   zqtc::string itsErrorCode;
   zqtc::string itsErrorMsg;

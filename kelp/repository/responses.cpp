@@ -141,9 +141,11 @@ ListRootPackagesResponse::ListRootPackagesResponse(const RepositoryMessage& theM
 }
 
 ReadObjectsResponse::ReadObjectsResponse(const RepositoryMessage& theMessage)
-    : RepositoryResponse(theMessage, "ReadObjectsResponse") {
-  readRecords(root(), "successfulObjects", itsSuccessfulObjects);
-  readRecords(root(), "errorObjects", itsErrorObjects);
+    : RepositoryResponse(theMessage, "ReadObjectsResponse", "successfulObjects", "errorObjects") {
+  requiredList(root(), "successfulObjects");
+  forEachSuccessfulObject([this](const objects::ObjectId&) { return ++itsSuccessfulCount, true; });
+  requiredList(root(), "errorObjects");
+  forEachErrorObject([this](const objects::ObjectId&) { return ++itsErrorCount, true; });
 }
 
 ReadPackageResponse::ReadPackageResponse(const RepositoryMessage& theMessage)

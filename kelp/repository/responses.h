@@ -4,6 +4,7 @@
 // error code says. Values are copied out of the parse.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kelp/objects/object_id.h"
@@ -221,12 +222,42 @@ class ListRootPackagesResponse : public RepositoryResponse {
   zqtc::vector<zqtc::string> itsPackages;
 };
 
-// successfulObjects and errorObjects: required.
+// successfulObjects and errorObjects: required. Both lists are left unread
+// by the parse (their text is checked all the same) and read one element at
+// a time, so that a reply of many objects is held as its text: the
+// constructor makes each element's object once, to count them (an element
+// that is no object, or names no valid object, fails it as a list read
+// whole would), and the visits make each again when its turn comes and drop
+// it after.
 class ReadObjectsResponse : public RepositoryResponse {
  public:
   explicit ReadObjectsResponse(const RepositoryMessage& theMessage);
-  zqtc::vector<objects::ObjectId> itsSuccessfulObjects;
-  zqtc::vector<objects::ObjectId> itsErrorObjects;
+  std::size_t successfulCount() const noexcept { return itsSuccessfulCount; }
+  std::size_t errorCount() const noexcept { return itsErrorCount; }
+  // theVisit(const objects::ObjectId&) for each successful (error) object
+  // in reply order, while it returns true.
+  template <class Visit>
+  void forEachSuccessfulObject(Visit&& theVisit) const {
+    visitObjects(elements(0), theVisit);
+  }
+  template <class Visit>
+  void forEachErrorObject(Visit&& theVisit) const {
+    visitObjects(elements(1), theVisit);
+  }
+
+ private:
+  template <class Visit>
+  static void visitObjects(json::ListReader theElements, Visit& theVisit) {
+    for (;;) {
+      json::Allocator anAllocator;
+      json::Value anElement;
+      if (!theElements.next(anElement, anAllocator)) return;
+      if (!theVisit(objects::ObjectId(json::asObject(anElement)))) return;
+    }
+  }
+
+  std::size_t itsSuccessfulCount = 0;
+  std::size_t itsErrorCount = 0;
 };
 
 // The package's fourteen attributes, from the reply object itself.

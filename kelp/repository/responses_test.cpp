@@ -203,13 +203,37 @@ TEST_F(ResponsesTest, PayloadsWithTheirDefaultsAndFailures) {
 
   const auto objectsOf = [](const ReadObjectsResponse& r) {
     std::string aKeys;
-    for (const auto& anId : r.itsSuccessfulObjects) aKeys += bytes(anId.getKey()) + " ";
-    return aKeys + "| " + std::to_string(r.itsErrorObjects.size());
+    r.forEachSuccessfulObject([&](const objects::ObjectId& anId) {
+      aKeys += bytes(anId.getKey()) + " ";
+      return true;
+    });
+    std::string anErrors;
+    r.forEachErrorObject([&](const objects::ObjectId& anId) {
+      anErrors += " " + bytes(anId.getKey()) + "=" + bytes(anId.getError().itsErrorCode);
+      return true;
+    });
+    return aKeys + "| " + std::to_string(r.successfulCount()) + " " +
+           std::to_string(r.errorCount()) + anErrors;
   };
   EXPECT_EQ(readAs<ReadObjectsResponse>("{\"successfulObjects\":[{\"object\":" + anObject + "}," +
                                             anObject + "],\"errorObjects\":[]}",
                                         objectsOf),
-            "p.n.s p.n.s | 0");
+            "p.n.s p.n.s | 2 0");
+  // Both lists are read one element at a time, whatever their order.
+  EXPECT_EQ(
+      readAs<ReadObjectsResponse>(
+          "{\"errorObjects\":[{\"object\":" + anObject +
+              ",\"error\":{\"error-code\":\"40110\",\"error-msg\":\"m\",\"error-arg\":\"a\"}}],"
+              "\"successfulObjects\":[" +
+              anObject + "]}",
+          objectsOf),
+      "p.n.s | 1 1 p.n.s=40110");
+  EXPECT_EQ(readAs<ReadObjectsResponse>("{\"successfulObjects\":[]}", objectsOf)
+                .rfind("Could not find \"errorObjects\"", 0),
+            0u);
+  EXPECT_EQ(readAs<ReadObjectsResponse>("{\"successfulObjects\":{},\"errorObjects\":[]}", objectsOf)
+                .rfind("The type of \"successfulObjects\" is not a list", 0),
+            0u);
   EXPECT_EQ(
       readAs<ReadObjectsResponse>("{\"successfulObjects\":[],\"errorObjects\":[1]}", objectsOf),
       "The type is wrong");

@@ -61,6 +61,12 @@ def checked_out(file_name: str, content: bytes) -> bytes:
     return content.replace(b"\n", b"\r\n")
 
 
+def sanitized(program: str) -> bool:
+    """Whether the program was built with the address sanitizer."""
+    with open(program, "rb") as binary:
+        return b"__asan_init" in binary.read()
+
+
 def read(path: str) -> bytes | None:
     try:
         with open(path, "rb") as data:
@@ -443,6 +449,54 @@ class ResolveKillTest(unittest.TestCase):
                                              ["version_id"]))
                         self.assertFalse(os.path.exists(
                             os.path.join(ws.settings, ".kelpStatus.journal")))
+
+
+class LargeCheckOutTest(unittest.TestCase):
+    """The peak memory of checkouts of many objects and of a large one, over
+    that of a checkout of a few small objects, each in a process of its own."""
+
+    def setUp(self):
+        reason = repository_session.missing()
+        if reason:
+            self.skipTest(reason)
+
+    def checked_out_peak(self, session, package: str) -> tuple[int, Workspace]:
+        """The peak resident bytes of checking out the package into a new
+        workspace named for it, and the workspace."""
+        ws = Workspace(session, package.replace(".", "_"))
+        code, _, _, peak, err = session.peak_of_run(["checkOut", "package", package, "--noTrack"],
+                                                    cwd=ws.top, timeout=1800)
+        self.assertEqual((code, err), (0, b""))
+        return peak, ws
+
+    def test_many_objects_are_held_close_to_their_size(self):
+        # 20,000 objects of 1-2 bytes: one "find objects" reply of 20,000
+        # entries (some 280 bytes each) and one bulk read of them. Each is
+        # held as its fields once, shared by the maps and lists of the
+        # checkout, the replies are read one element at a time and the
+        # status journal is written as it is made: 2.6 KB an object over a
+        # checkout of 4 objects in the Debug build, 4.0 KB with the address
+        # sanitizer (its red zones around every allocation), the replies'
+        # bytes included. Before, every list and map held a copy of every
+        # object, the bulk read was parsed whole and the journal made whole
+        # in memory: 12.7 KB an object.
+        count = 20_000
+        per_object = 5120 if sanitized(KELP) else 3072
+        with RepositorySession(KELP, content=False, lifetime=1800) as session:
+            session.repository.add_generated_package("calder.few", 4, smallest=1, largest=2)
+            files = session.repository.add_generated_package("calder.many", count, smallest=1,
+                                                             largest=2)
+            small, _ = self.checked_out_peak(session, "calder.few")
+            large, ws = self.checked_out_peak(session, "calder.many")
+            self.assertLess(large - small, count * per_object,
+                            "peak %d MiB, %d MiB checking out 4 objects"
+                            % (large >> 20, small >> 20))
+            records, conflicts = ws.status()
+            self.assertEqual((len(records), conflicts), (count, []))
+            for name in ("file00000.txt", "file12345.txt", "file19999.txt"):
+                content = checked_out(name, files[name])
+                self.assertEqual(ws.file("calder/many/" + name), content)
+                self.assertEqual(records["calder/many/" + name][0], content_hash(content))
 
 
 class KillTest(unittest.TestCase):

@@ -8,7 +8,6 @@ Usage: listing_commands_test.py KELP [TestClass[.test_method]...]
 """
 
 import os
-import subprocess
 import sys
 import unittest
 
@@ -20,30 +19,12 @@ FILTERS = ("src_system", "description", "responsible", "orig_lang", "structural"
            "delivery_unit", "du_vendor", "transportable", "content", "text_collection",
            "text_status", "text_terminology_domain", "hints_for_translation")
 
-# Runs the command of its arguments and prints its exit code, the lines of
-# its output and its peak resident size in KiB. It runs in a small process
-# of its own: a program started by the large test process would count that
-# process's size as its own from the start.
-PEAK_OF_RUN = """import resource, subprocess, sys
-run = subprocess.Popen(sys.argv[1:], stdout=subprocess.PIPE)
-lines = sum(block.count(b"\\n") for block in iter(lambda: run.stdout.read(1 << 16), b""))
-print(run.wait(), lines, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
-"""
-
-
 def peak_of_run(test: SessionTestCase, *args) -> tuple[int, int, int]:
-    """(exit code, lines, peak resident bytes) of the kelp command of args.
-    The address sanitizer's quarantine of freed memory is turned off: it
-    would count what the command has let go."""
-    options = os.environ.get("ASAN_OPTIONS", "")
-    env = dict(test.session.environment(),
-               ASAN_OPTIONS=(options + ":" if options else "") + "quarantine_size_mb=0")
-    done = subprocess.run(["/usr/bin/python3", "-c", PEAK_OF_RUN, test.session.kelp, *args],
-                          env=env, cwd=test.session.workspace, stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=300)
-    test.assertEqual(done.stderr, b"")
-    code, lines, kib = map(int, done.stdout.split())
-    return code, lines, kib * 1024
+    """(exit code, lines, peak resident bytes) of the kelp command of args,
+    which writes nothing to standard error."""
+    code, lines, _, peak, err = test.session.peak_of_run(list(args))
+    test.assertEqual(err, b"")
+    return code, lines, peak
 
 
 class PackageListingTest(SessionTestCase):

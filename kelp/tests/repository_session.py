@@ -64,6 +64,20 @@ def _server_environment() -> dict:
     return dict(base, PYTHONPATH=TESTSERVER, PYTHONDONTWRITEBYTECODE="1")
 
 
+# Runs the command of its arguments and prints its exit code, the lines of
+# its output, its wall seconds and its peak resident size in KiB. It runs in
+# a small process of its own: a program started by a large process would
+# count that process's size as its own from the start.
+PEAK_OF_RUN = """import resource, subprocess, sys, time
+start = time.monotonic()
+run = subprocess.Popen(sys.argv[1:], stdout=subprocess.PIPE)
+lines = sum(block.count(b"\\n") for block in iter(lambda: run.stdout.read(1 << 16), b""))
+code = run.wait()
+print(code, lines, time.monotonic() - start,
+      resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
+"""
+
+
 class RepositorySession:
     def __init__(self, kelp: str, content: bool = True, server_options=(), lifetime: float = 300,
                  users=(USER,)):
@@ -217,6 +231,20 @@ class RepositorySession:
                                 env=self.environment(user), cwd=cwd or self.workspace,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
+
+    def peak_of_run(self, args, cwd: str | None = None, timeout: float = 600):
+        """(exit code, lines of output, wall seconds, peak resident bytes,
+        standard error as bytes) of kelp with these arguments. The address
+        sanitizer's quarantine of freed memory is turned off: it would count
+        what kelp has let go."""
+        options = os.environ.get("ASAN_OPTIONS", "")
+        env = dict(self.environment(),
+                   ASAN_OPTIONS=(options + ":" if options else "") + "quarantine_size_mb=0")
+        done = subprocess.run(["/usr/bin/python3", "-c", PEAK_OF_RUN, self.kelp, *args],
+                              env=env, cwd=cwd or self.workspace, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=timeout)
+        code, lines, seconds, kib = done.stdout.split()
+        return int(code), int(lines), float(seconds), int(kib) * 1024, done.stderr
 
     def create_workspace(self, directory: str | None = None):
         """`kelp create workSpace` of the directory (the session's workspace

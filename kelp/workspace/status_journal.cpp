@@ -143,35 +143,74 @@ zqtc::string statusJournalFileName(const zqtc::string& theSettingsDirectory) {
   return aPath;
 }
 
+namespace {
+
+// The journal's text is written to its file as it is made, this many
+// entries (some tens of kilobytes) at a time.
+constexpr std::size_t kEntriesAPiece = 256;
+
+void writeEntry(zqtc::ostream& theText, const JournalEntry& theEntry,
+                const zqtc::string& theWorkSpaceDirectory) {
+  theText << "{\"checks\":[";
+  bool aFirst = true;
+  for (const JournalCheck& aCheck : theEntry.itsChecks) {
+    theText << (aFirst ? "" : ",") << "{\"file\":";
+    aFirst = false;
+    writeName(theText, aCheck.itsPath, theWorkSpaceDirectory);
+    theText << ",\"sha1value\":\"" << aCheck.itsSha1Value << "\"}";
+  }
+  theText << "],\"changes\":[";
+  aFirst = true;
+  for (const JournalChange& aChange : theEntry.itsChanges) {
+    theText << (aFirst ? "" : ",") << "{\"change\":\"" << kKindNames[aChange.itsKind]
+            << "\",\"file\":";
+    aFirst = false;
+    writeName(theText, aChange.itsFile, theWorkSpaceDirectory);
+    theText << ",\"sha1value\":\"" << aChange.itsSha1Value << "\",\"baseversion\":\""
+            << aChange.itsBaseVersion << "\"}";
+  }
+  theText << "]}";
+}
+
+class VectorSource final : public JournalSource {
+ public:
+  explicit VectorSource(const zqtc::vector<JournalEntry>& theEntries) : itsEntries(theEntries) {}
+  const JournalEntry* next() override {
+    return itsNext < itsEntries.size() ? &itsEntries[itsNext++] : nullptr;
+  }
+
+ private:
+  const zqtc::vector<JournalEntry>& itsEntries;
+  std::size_t itsNext = 0;
+};
+
+}  // namespace
+
 void writeStatusJournal(const zqtc::string& thePath, const zqtc::vector<JournalEntry>& theEntries,
                         const zqtc::string& theWorkSpaceDirectory) {
+  VectorSource aSource(theEntries);
+  writeStatusJournal(thePath, aSource, theWorkSpaceDirectory);
+}
+
+void writeStatusJournal(const zqtc::string& thePath, JournalSource& theEntries,
+                        const zqtc::string& theWorkSpaceDirectory) {
+  sys::FileBatch aFile;
+  aFile.stageEmpty(thePath);
   zqtc_adp::stringstream aText;
+  const auto aWriteOut = [&] {
+    const zqtc::string aPiece = aText.str();
+    aFile.append(aPiece.data(), aPiece.size());
+  };
   aText << "{\"entries\":[";
-  bool aFirstEntry = true;
-  for (const JournalEntry& anEntry : theEntries) {
-    aText << (aFirstEntry ? "\n" : ",\n") << "{\"checks\":[";
-    aFirstEntry = false;
-    bool aFirst = true;
-    for (const JournalCheck& aCheck : anEntry.itsChecks) {
-      aText << (aFirst ? "" : ",") << "{\"file\":";
-      aFirst = false;
-      writeName(aText, aCheck.itsPath, theWorkSpaceDirectory);
-      aText << ",\"sha1value\":\"" << aCheck.itsSha1Value << "\"}";
-    }
-    aText << "],\"changes\":[";
-    aFirst = true;
-    for (const JournalChange& aChange : anEntry.itsChanges) {
-      aText << (aFirst ? "" : ",") << "{\"change\":\"" << kKindNames[aChange.itsKind]
-            << "\",\"file\":";
-      aFirst = false;
-      writeName(aText, aChange.itsFile, theWorkSpaceDirectory);
-      aText << ",\"sha1value\":\"" << aChange.itsSha1Value << "\",\"baseversion\":\""
-            << aChange.itsBaseVersion << "\"}";
-    }
-    aText << "]}";
+  std::size_t aWritten = 0;
+  while (const JournalEntry* anEntry = theEntries.next()) {
+    aText << (aWritten == 0 ? "\n" : ",\n");
+    writeEntry(aText, *anEntry, theWorkSpaceDirectory);
+    if (++aWritten % kEntriesAPiece == 0) aWriteOut();
   }
   aText << "\n]}\n";
-  sys::overwriteFile(thePath, aText.str());
+  aWriteOut();
+  aFile.commit();
   // The rename that put the journal in place on the disk before the first
   // file it covers is touched, a crash of the machine included.
   zqtc::string aDirectory;

@@ -50,12 +50,24 @@ struct JournalEntry {
   zqtc::vector<JournalChange> itsChanges;
 };
 
+// Hands out the entries of a journal one at a time, in order, so that a
+// journal of many entries is never held whole.
+class JournalSource {
+ public:
+  virtual ~JournalSource() = default;
+  // The next entry, valid until the next call; null after the last.
+  virtual const JournalEntry* next() = 0;
+};
+
 // The journal's path in the settings directory.
 zqtc::string statusJournalFileName(const zqtc::string& theSettingsDirectory);
 // Replaces the journal at thePath with theEntries (every path absolute in
 // memory, relative to theWorkSpaceDirectory on disk), written beside it,
 // synced and renamed.
 void writeStatusJournal(const zqtc::string& thePath, const zqtc::vector<JournalEntry>& theEntries,
+                        const zqtc::string& theWorkSpaceDirectory);
+// The same, each entry written to the file as theEntries hands it out.
+void writeStatusJournal(const zqtc::string& thePath, JournalSource& theEntries,
                         const zqtc::string& theWorkSpaceDirectory);
 // Applies to theStatusFile the entries of the journal at thePath whose
 // checks hold on disk now; false when there is no journal. A journal that

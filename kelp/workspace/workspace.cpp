@@ -255,6 +255,12 @@ void WorkSpace::beginStatusJournal(const zqtc::vector<JournalEntry>& theEntries)
   itsJournalOwned = true;
 }
 
+void WorkSpace::beginStatusJournal(JournalSource& theEntries) {
+  if (isSimulation()) return;
+  writeStatusJournal(statusJournalFileName(itsSettingsDirName), theEntries, itsSrcDirName);
+  itsJournalOwned = true;
+}
+
 zqtc::vector<PendingCommit> WorkSpace::leftPendingCommits() {
   if (itsSettingsDirName.empty() || !journalIsOurs()) return zqtc::vector<PendingCommit>();
   return readCommitJournal(commitJournalFileName(itsSettingsDirName), itsSrcDirName);

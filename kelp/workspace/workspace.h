@@ -82,6 +82,8 @@ class WorkSpace {
   // Writes theEntries as the status journal (status_journal.h) before a
   // command rewrites many files; save removes it after the status file.
   void beginStatusJournal(const zqtc::vector<JournalEntry>& theEntries);
+  // The same, each entry written as theEntries hands it out.
+  void beginStatusJournal(JournalSource& theEntries);
   // The files of the commit journal (commit_journal.h) that an earlier run
   // left, for the caller to settle with the repository; none while another
   // running process holds the lock.

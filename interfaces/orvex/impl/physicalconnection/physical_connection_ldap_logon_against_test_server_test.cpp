@@ -32,10 +32,10 @@ using testing::RealLogonUserDatabase;
 
 // A user whose only verifier is of SCRAMSHA256: the server checks an LDAP
 // password against it.
-const RealLogonUser kUser{"ldapuser", "ld\xC3\xA4p S3cr\xE2\x82\xAC", "SCRAMSHA256", 15000};
-const char* const kEveryPasswordMethod = "LDAP,SCRAMPBKDF2SHA256,SCRAMSHA256";
-const char* const kScramMethods = "SCRAMPBKDF2SHA256,SCRAMSHA256";
-const char* const kNotOffered =
+const RealLogonUser kLdapUser{"ldapuser", "ld\xC3\xA4p S3cr\xE2\x82\xAC", "SCRAMSHA256", 15000};
+const char* const kLdapEveryPasswordMethod = "LDAP,SCRAMPBKDF2SHA256,SCRAMSHA256";
+const char* const kLdapScramMethods = "SCRAMPBKDF2SHA256,SCRAMSHA256";
+const char* const kLdapNotOffered =
     "The server chose the authentication method LDAP, which was not offered";
 // Room for a loaded machine: an LDAP logon under the sanitizers has taken
 // more than 3 s at a load of 12 a core.
@@ -47,7 +47,7 @@ struct LdapServers {
   LdapServers() {
     Crypto::Provider::testing::loadedVaultcoreLib();  // LDAP's RSA
     std::string out;
-    added = users.add(kUser, &out);
+    added = users.add(kLdapUser, &out);
     addOutput = out;
   }
   // The test server on the users with the shared key and `options`.
@@ -66,7 +66,7 @@ struct LdapServers {
   std::string addOutput;
 };
 
-struct Case {
+struct LdapCase {
   const char* name;
   std::vector<std::string> server;                              // test server options
   std::vector<std::pair<std::string, std::string>> properties;  // beside the provider's
@@ -103,7 +103,7 @@ struct Received {
   std::vector<std::string> connectedWith;
 };
 
-void runCase(const Case& c, const std::vector<std::pair<std::string, std::string>>& channel) {
+void runLdapCase(const LdapCase& c, const std::vector<std::pair<std::string, std::string>>& channel) {
   SCOPED_TRACE(c.name);
   const LdapServers& servers = LdapServers::get();
   ASSERT_TRUE(servers.added) << servers.addOutput;
@@ -114,7 +114,7 @@ void runCase(const Case& c, const std::vector<std::pair<std::string, std::string
   extras.properties = channel;
   extras.properties.insert(extras.properties.end(), c.properties.begin(), c.properties.end());
   const RealLogonResult r =
-      testing::logOnForReal(server.port(), kUser.name, kUser.password, kLdapLogonBudgetMs, extras);
+      testing::logOnForReal(server.port(), kLdapUser.name, kLdapUser.password, kLdapLogonBudgetMs, extras);
   ASSERT_EQ(r.openRc, 0) << r.errorCode << " " << r.errorText;
   const Received received(server.received());
   EXPECT_EQ(received.offered, std::vector<std::string>{c.offered}) << server.received();
@@ -126,32 +126,32 @@ void runCase(const Case& c, const std::vector<std::pair<std::string, std::string
     EXPECT_NE(r.errorText.find(c.text), std::string::npos) << r.errorCode << " " << r.errorText;
     EXPECT_TRUE(received.connectedWith.empty()) << server.received();
   }
-  EXPECT_EQ(r.errorText.find(kUser.password), std::string::npos) << r.errorText;
+  EXPECT_EQ(r.errorText.find(kLdapUser.password), std::string::npos) << r.errorText;
 }
 
 TEST(LdapLogonOverTcp, NoServerGetsThePasswordOverAChannelThatDoesNotKnowIt) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("users.py"));
-  const Case cases[] = {
+  const LdapCase cases[] = {
       {"the server takes LDAP alone",
        {"--methods", "LDAP"},
        {},
-       kScramMethods,
+       kLdapScramMethods,
        nullptr,
        "authentication failed"},
       {"the server prefers LDAP and takes SCRAM too",
        {"--methods", "LDAP,SCRAMSHA256"},
        {},
-       kScramMethods,
+       kLdapScramMethods,
        "SCRAMSHA256",
        nullptr},
       {"the server answers with LDAP unasked",
        {"--choose-method", "LDAP"},
        {},
-       kScramMethods,
+       kLdapScramMethods,
        nullptr,
-       kNotOffered},
+       kLdapNotOffered},
   };
-  for (const Case& c : cases) runCase(c, {});
+  for (const LdapCase& c : cases) runLdapCase(c, {});
 }
 
 class LdapLogonOverTls : public ::testing::TestWithParam<testing::TlsProvider> {
@@ -171,46 +171,46 @@ TEST_P(LdapLogonOverTls, OnlyAServerWhoseChainAndHostNameWereVerifiedIsOfferedLd
     return more;
   };
   const std::pair<std::string, std::string> named{"sslHostNameInCertificate", "db.calder.test"};
-  const Case cases[] = {
+  const LdapCase cases[] = {
       {"chain and host name verified",
        with({"--methods", "LDAP"}),
        {named},
-       kEveryPasswordMethod,
+       kLdapEveryPasswordMethod,
        "LDAP",
        nullptr},
       // The server's own order puts SCRAM (the user's verifier) first.
       {"verified, the server prefers SCRAM",
        with({}),
        {named},
-       kEveryPasswordMethod,
+       kLdapEveryPasswordMethod,
        "SCRAMSHA256",
        nullptr},
       {"certificate validation off",
        with({"--methods", "LDAP"}),
        {{"sslValidateCertificate", "0"}},
-       kScramMethods,
+       kLdapScramMethods,
        nullptr,
        "authentication failed"},
       {"host-name check off",
        with({"--methods", "LDAP"}),
        {{"sslHostNameInCertificate", "*"}},
-       kScramMethods,
+       kLdapScramMethods,
        nullptr,
        "authentication failed"},
       {"validation off, the server falls back to SCRAM",
        with({"--methods", "LDAP,SCRAMSHA256"}),
        {{"sslValidateCertificate", "0"}},
-       kScramMethods,
+       kLdapScramMethods,
        "SCRAMSHA256",
        nullptr},
       {"validation off, the server answers with LDAP unasked",
        with({"--choose-method", "LDAP"}),
        {{"sslValidateCertificate", "0"}},
-       kScramMethods,
+       kLdapScramMethods,
        nullptr,
-       kNotOffered},
+       kLdapNotOffered},
   };
-  for (const Case& c : cases) runCase(c, testing::tlsProperties(GetParam()));
+  for (const LdapCase& c : cases) runLdapCase(c, testing::tlsProperties(GetParam()));
 }
 
 ORVEX_TLS_ON_BOTH_PROVIDERS(LdapLogonOverTls);

@@ -17,11 +17,12 @@ namespace repofun {
 class Content {
  public:
   // No content: the entry of a map that holds none.
-  Content() = default;
+  Content() : itsBytes(none<zqtc::string>()), itsStaged(none<RepositoryAccess::StagedContent>()) {}
   // Not explicit: a content in memory stands where its bytes do.
-  Content(RCP<zqtc::string> theBytes) : itsBytes(static_cast<RCP<zqtc::string>&&>(theBytes)) {}
-  explicit Content(RCP<RepositoryAccess::StagedContent> theStaged)
-      : itsStaged(static_cast<RCP<RepositoryAccess::StagedContent>&&>(theStaged)) {}
+  Content(const RCP<zqtc::string>& theBytes)
+      : itsBytes(theBytes), itsStaged(none<RepositoryAccess::StagedContent>()) {}
+  explicit Content(const RCP<RepositoryAccess::StagedContent>& theStaged)
+      : itsBytes(none<zqtc::string>()), itsStaged(theStaged) {}
 
   bool isNull() const noexcept { return itsBytes.isNull() && itsStaged.isNull(); }
   bool isStaged() const noexcept { return !itsStaged.isNull(); }
@@ -39,6 +40,16 @@ class Content {
   }
 
  private:
+  // The empty RCP of its kind that every content's empty side shares, so
+  // that a content costs no counter of its own for the side it lacks (a
+  // read of many objects holds one content each). Never destroyed: a
+  // content may go after the statics.
+  template <class T>
+  static const RCP<T>& none() {
+    static const RCP<T>* const aNone = new RCP<T>();
+    return *aNone;
+  }
+
   RCP<zqtc::string> itsBytes;
   RCP<RepositoryAccess::StagedContent> itsStaged;
 };

@@ -150,8 +150,9 @@ TEST(UtilsTextTest, Latin1FromUTF8InPiecesIsFromUTF8OfTheWhole) {
         aConversion.convert(aText.data() + aCut, aText.size() - aCut, anOut);
       });
       EXPECT_EQ(aFailure, aWhole) << aCut;
-      if (aWhole == "(no error)")
+      if (aWhole == "(no error)") {
         EXPECT_EQ(anOut, *utils::fromUTF8(zqtc::string(aText.data(), aText.size()))) << aCut;
+      }
     }
   }
 }

@@ -390,10 +390,8 @@ def write_steps(session, cwd: str, args) -> int:
         return int(text.read())
 
 
-class ResolveKillTest(unittest.TestCase):
-    """A resolution killed at each change of a file it makes, then the same
-    resolution again: every conflicted file ends as the chosen copy, and
-    none is deleted that the copy does not delete."""
+class StoppableTestCase(unittest.TestCase):
+    """A test that runs kelp_stoppable against the test server."""
 
     def setUp(self):
         reason = repository_session.missing()
@@ -401,6 +399,12 @@ class ResolveKillTest(unittest.TestCase):
             self.skipTest(reason)
         if not STOPPABLE:
             self.skipTest("KELP_STOPPABLE names no kelp_stoppable")
+
+
+class ResolveKillTest(StoppableTestCase):
+    """A resolution killed at each change of a file it makes, then the same
+    resolution again: every conflicted file ends as the chosen copy, and
+    none is deleted that the copy does not delete."""
 
     def test_a_killed_resolution_is_whole_or_undone(self):
         with RepositorySession(KELP) as session:
@@ -675,20 +679,13 @@ class LargeAttachmentTest(unittest.TestCase):
             del first
 
 
-class LargeAttachmentKillTest(unittest.TestCase):
+class LargeAttachmentKillTest(StoppableTestCase):
     """An update of large attachments killed at each change of a file it
     makes, the writes of the staged files included: every file then holds
     its old content or its new one, `kelp status` finds the status file as
     the disk is, and nothing is left staged or beside the files."""
 
     PACKAGE = "calder.large"
-
-    def setUp(self):
-        reason = repository_session.missing()
-        if reason:
-            self.skipTest(reason)
-        if not STOPPABLE:
-            self.skipTest("KELP_STOPPABLE names no kelp_stoppable")
 
     def test_a_killed_update_keeps_every_file_old_or_new(self):
         with RepositorySession(KELP, content=False) as session:

@@ -7,7 +7,7 @@ repository, each figure a median and range over several rounds:
   peak resident size and wall time, and the peak over a checkOut of a
   package of 4 objects (the start);
 * checkOut of one object of SIZE bytes beside one of 256 bytes: the peak
-  over the start, as a multiple of SIZE.
+  over the start, as a multiple of SIZE, and the wall time.
 
 Usage: kelp_reply_memory.py KELP [--entries 1000,10000,20000] [--size MiB]
                              [--rounds 5] [--json FILE]
@@ -86,19 +86,22 @@ def attachment_rounds(kelp, size, rounds):
         session.repository.add_package("calder.large")
         session.repository.add_object("calder.large", "large.bin",
                                       bytes(range(256)) * (size // 256))
-        ratios, peaks = [], []
+        ratios, peaks, seconds = [], [], []
         for run in range(rounds):
             start = new_workspace(session, f"s{run}")
             _, _, small = peak_of_run(session, start, "checkOut", "package", "calder.small")
             top = new_workspace(session, f"l{run}")
-            _, _, large = peak_of_run(session, top, "checkOut", "package", "calder.large")
+            _, wall, large = peak_of_run(session, top, "checkOut", "package", "calder.large")
             peaks.append(large)
             ratios.append((large - small) / size)
+            seconds.append(wall)
         print(f"attachment of {size >> 20} MiB: peak {statistics.median(peaks) / 1e6:.1f} MB "
               f"[{min(peaks) / 1e6:.1f}-{max(peaks) / 1e6:.1f}], "
               f"{statistics.median(ratios):.2f}x [{min(ratios):.2f}-{max(ratios):.2f}] "
-              "the attachment over the start", flush=True)
-        return {"size": size, "peak_bytes": summary(peaks), "over_start_ratio": summary(ratios)}
+              f"the attachment over the start, {statistics.median(seconds):.2f} s "
+              f"[{min(seconds):.2f}-{max(seconds):.2f}]", flush=True)
+        return {"size": size, "peak_bytes": summary(peaks), "over_start_ratio": summary(ratios),
+                "seconds": summary(seconds)}
 
 
 def main():

@@ -152,6 +152,11 @@ class whole_file_batch {
   // (EINVAL when nothing is staged). A failed file stays staged, to be
   // removed with the batch.
   int append(const char* data, std::size_t size) noexcept;
+  // Stages the complete, synced file at `written` (a file of its own, in
+  // the same file system) to be renamed over `path`, in order with the
+  // others; the batch owns it from now on and removes it when it is not
+  // renamed. ENOMEM when it cannot be recorded: the file is then removed.
+  int adopt(const char* path, const char* written) noexcept;
   // Syncs every staged file, then renames each over its path in order. On
   // a failure the files renamed before it stay renamed, the rest are
   // removed; its error is returned with the index of the staged file in
@@ -163,7 +168,7 @@ class whole_file_batch {
   struct staged_file {
     std::string path;
     std::string temporary;  // empty once renamed
-    file_descriptor file;
+    file_descriptor file;   // none for an adopted file, synced already
   };
   void discard() noexcept;
   std::vector<staged_file> staged_;

@@ -330,6 +330,46 @@ TEST_F(FileTest, AFileStagedEmptyTakesItsContentInPieces) {
   EXPECT_EQ(dir_.names(), "a b");
 }
 
+// A complete file written elsewhere takes its place in order with the
+// files staged beside their paths; one that is never renamed is removed
+// with the batch, and so is one whose batch fails before its rename.
+TEST_F(FileTest, AnAdoptedFileTakesItsPlaceWithTheBatch) {
+  ASSERT_EQ(mkdir(dir_.file("staging").c_str(), 0700), 0);
+  writeTestFile(dir_.file("a"), "old a");
+  writeTestFile(dir_.file("staging/1"), "adopted a");
+  bool opened = false;
+  {
+    whole_file_batch batch;
+    ASSERT_EQ(batch.stage(dir_.file("b").c_str(), "new b", 5, 0600, &opened), 0);
+    ASSERT_EQ(batch.adopt(dir_.file("a").c_str(), dir_.file("staging/1").c_str()), 0);
+    EXPECT_EQ(batch.append("x", 1), EINVAL);  // the file staged last takes no appends
+    EXPECT_EQ(readWholeFile(dir_.file("a")), "old a");
+    std::size_t failed = 99;
+    EXPECT_EQ(batch.commit(&failed), 0);
+  }
+  EXPECT_EQ(readWholeFile(dir_.file("a")), "adopted a");
+  EXPECT_EQ(readWholeFile(dir_.file("b")), "new b");
+  EXPECT_EQ(dir_.names(), "a b staging");
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.file("staging")));
+  for (const bool failing : {false, true}) {
+    writeTestFile(dir_.file("staging/2"), "never");
+    {
+      whole_file_batch batch;
+      ASSERT_EQ(batch.stage(dir_.file("b").c_str(), "newer b", 7, 0600, &opened), 0);
+      ASSERT_EQ(batch.adopt(dir_.file("a").c_str(), dir_.file("staging/2").c_str()), 0);
+      if (failing) {
+        ScopedFileFaults faults;
+        faults.fail(ScopedFileFaults::failing_call::fsync, EIO);
+        std::size_t failed = 99;
+        EXPECT_EQ(batch.commit(&failed), EIO);
+        EXPECT_EQ(failed, 0u);
+      }
+    }
+    EXPECT_EQ(readWholeFile(dir_.file("a")), "adopted a") << failing;
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.file("staging"))) << failing;
+  }
+}
+
 TEST_F(FileTest, CreatedWholeFilesHaveTheirModeWhateverTheUmask) {
   int n = 0;
   for (const mode_t mask : kUmasks) {

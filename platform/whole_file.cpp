@@ -144,12 +144,23 @@ int whole_file_batch::append(const char* data, std::size_t size) noexcept {
   return write_fully(staged_.back().file.get(), data, size);
 }
 
+int whole_file_batch::adopt(const char* path, const char* written) noexcept {
+  try {
+    staged_.push_back(staged_file{path, written, file_descriptor()});
+    return 0;
+  } catch (...) {
+    delete_file(written);
+    return ENOMEM;
+  }
+}
+
 int whole_file_batch::commit(std::size_t* failed) noexcept {
   int rc = 0;
   std::size_t index = 0;
   // Synced before any rename: after a crash each path holds the old content
   // or the whole new one, never an empty file.
   for (; rc == 0 && index < staged_.size(); ++index) {
+    if (!staged_[index].file.is_open()) continue;  // adopted: synced by its writer
     if (system_calls().fsync(staged_[index].file.get()) != 0) rc = errno;
     if (const int closed = staged_[index].file.close(); rc == 0) rc = closed;
   }

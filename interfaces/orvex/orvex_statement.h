@@ -241,6 +241,16 @@ class ORVEX_PreparedStatement : public ORVEX_Statement {
   ORVEX_Retcode getObject(int index, ORVEX_HostType hostType, void* buffer,
                           std::int64_t* lengthIndicator, std::int64_t bufferSize,
                           bool terminate = true);
+  // A piece of output parameter `index`, as ORVEX_RowSet::getObject with a
+  // start position reads a column: the value from byte or character
+  // `startPosition` on (1-based; 0 counts as 1), its length from there in
+  // the indicator, ORVEX_DATA_TRUNC while more follows the piece,
+  // ORVEX_NO_DATA_FOUND for a position past the end. A long value is so
+  // read in pieces of a buffer's size instead of into one buffer of its
+  // whole length.
+  ORVEX_Retcode getObject(int index, ORVEX_HostType hostType, void* buffer,
+                          std::int64_t* lengthIndicator, std::int64_t bufferSize,
+                          std::int64_t startPosition, bool terminate = true);
   ORVEX_Retcode startBatch();
   ORVEX_Retcode endBatch();
   ORVEX_Retcode addBatchParameters(std::uint32_t count);
@@ -265,6 +275,10 @@ class ORVEX_PreparedStatement : public ORVEX_Statement {
 
   // Runtime error 4 naming `feature` on the statement.
   ORVEX_Retcode notBuilt(const char* feature) const;
+  // Both forms of getObject; `startPosition` null: the whole value.
+  ORVEX_Retcode readOutput(int index, ORVEX_HostType hostType, void* buffer,
+                           std::int64_t* lengthIndicator, std::int64_t bufferSize,
+                           const std::int64_t* startPosition, bool terminate);
 
   ORVEX::PreparedStatementRecord* metadata_ = nullptr;  // owned; its two metadata handles
 };

@@ -123,6 +123,11 @@ class FileBatch {
   // (nothing in simulation mode), so that the content is never held whole.
   void stageEmpty(const zqtc::string& thePath);
   void append(const char* theBytes, std::size_t theSize);
+  // Stages the complete file theWritten (a NewFile finished, in the same
+  // file system) to be renamed over thePath at commit, in order with the
+  // others; the batch owns it from now on and removes it when it is not
+  // renamed.
+  void adopt(const zqtc::string& thePath, const zqtc::string& theWritten);
   void commit();
   std::size_t size() const { return itsBatch.size(); }
 
@@ -130,6 +135,26 @@ class FileBatch {
   platform::whole_file_batch itsBatch;
   zqtc::vector<zqtc::string> itsPaths;
   bool itsAppending = false;  // the file staged last takes appends
+};
+// A new file written piece by piece and then synced (a content staged
+// before it takes its place): created exclusively and owner-only, and
+// removed again when it goes unfinished. Not made in simulation mode.
+class NewFile {
+ public:
+  // Creates the file; fails as overwriteFile does when it cannot.
+  explicit NewFile(const zqtc::string& thePath);
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  void append(const char* theBytes, std::size_t theSize);
+  // Syncs and closes the file, which stays.
+  void finish();
+  const zqtc::string& path() const noexcept { return itsPath; }
+
+ private:
+  zqtc::string itsPath;
+  platform::file_descriptor itsFile;  // closed once finished
 };
 void appendFile(const zqtc::string& thePath, const zqtc::string& theContent);
 // appendFile whose bytes are on the disk when it returns, and, when it

@@ -289,12 +289,48 @@ void FileBatch::append(const char* theBytes, std::size_t theSize) {
   if (anError != 0) failWriting(itsPaths.back(), false, true, anError);
 }
 
+void FileBatch::adopt(const zqtc::string& thePath, const zqtc::string& theWritten) {
+  itsAppending = false;
+  requireNoLink(thePath);
+  requireNoLink(theWritten);
+  if (simulated("Write file (append: false) \"" + thePath + "\"")) return;
+  const int anError = itsBatch.adopt(thePath.c_str(), theWritten.c_str());
+  if (anError != 0) failWriting(thePath, false, false, anError);
+  itsPaths.push_back(thePath);
+}
+
 void FileBatch::commit() {
   std::size_t aFailed = 0;
   const int anError = itsBatch.commit(&aFailed);
   zqtc::vector<zqtc::string> aPaths;
   aPaths.swap(itsPaths);
   if (anError != 0) failWriting(aPaths[aFailed], false, true, anError);
+}
+
+NewFile::NewFile(const zqtc::string& thePath) : itsPath(thePath) {
+  requireNoLink(thePath);
+  const int anError = platform::create_private_file(thePath.c_str(), &itsFile);
+  if (anError != 0) failWriting(thePath, false, false, anError);
+}
+
+NewFile::~NewFile() {
+  if (!itsFile.is_open()) return;
+  itsFile.close();
+  (void)platform::delete_file(itsPath.c_str());
+}
+
+void NewFile::append(const char* theBytes, std::size_t theSize) {
+  const int anError = platform::write_fully(itsFile.get(), theBytes, theSize);
+  if (anError != 0) failWriting(itsPath, false, true, anError);
+}
+
+void NewFile::finish() {
+  int anError = platform::sync_file(itsFile);
+  if (const int aClosed = itsFile.close(); anError == 0) anError = aClosed;
+  if (anError != 0) {
+    (void)platform::delete_file(itsPath.c_str());
+    failWriting(itsPath, false, true, anError);
+  }
 }
 
 void overwriteFile(const zqtc::string& thePath, const zqtc::string& theContent) {

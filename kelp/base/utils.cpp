@@ -182,28 +182,31 @@ zqtc::string describeByte(unsigned char theByte) {
 RCP<zqtc::string> fromUTF8(const zqtc::string& theText) {
   RCP<zqtc::string> aResult(new zqtc::string());
   aResult->reserve(theText.size());
-  bool aContinuationDue = false;
-  unsigned aLead = 0;
-  for (char aChar : theText) {
+  Latin1FromUTF8().convert(theText.data(), theText.size(), *aResult);
+  return aResult;
+}
+
+void Latin1FromUTF8::convert(const char* theBytes, std::size_t theCount, zqtc::string& theOut) {
+  for (std::size_t i = 0; i < theCount; ++i) {
+    const char aChar = theBytes[i];
     const auto aByte = static_cast<unsigned char>(aChar);
-    if (aContinuationDue) {
+    if (itsContinuationDue) {
       if ((aByte & 0xC0) != 0x80) {
         KELP_FAIL("(aByte & 0xC0) == 0x80",
                   "Invalid second UTF-8 byte (\"" << describeByte(aByte) << ")");
       }
-      aResult->push_back(static_cast<char>(((aLead << 6) | (aByte & 0x3Fu)) & 0xFFu));
-      aContinuationDue = false;
+      theOut.push_back(static_cast<char>(((itsLead << 6) | (aByte & 0x3Fu)) & 0xFFu));
+      itsContinuationDue = false;
     } else if (aByte < 0x80) {
-      aResult->push_back(aChar);
+      theOut.push_back(aChar);
     } else if ((aByte & 0xE0) == 0xC0) {
-      aLead = aByte;
-      aContinuationDue = true;
+      itsLead = aByte;
+      itsContinuationDue = true;
     } else {
       KELP_FAIL("(aByte & 0xE0) == 0xC0",
                 "Invalid UTF-8 start byte (\"" << describeByte(aByte) << ")");
     }
   }
-  return aResult;
 }
 
 bool askYesNo(const zqtc::string& theQuestion, bool theDefault, bool* theInputEnded) {

@@ -80,6 +80,17 @@ RCP<zqtc::string> toUTF8(const zqtc::string& theText);
 // byte (...)" (the value in lower-case hexadecimal, two characters, space
 // filled); a lead byte at the end is dropped.
 RCP<zqtc::string> fromUTF8(const zqtc::string& theText);
+// fromUTF8 of a text that comes in pieces: a character may be split
+// between two pieces. Each piece's result is appended to theOut; the same
+// failures as fromUTF8, and a lead byte at the very end is dropped alike.
+class Latin1FromUTF8 {
+ public:
+  void convert(const char* theBytes, std::size_t theCount, zqtc::string& theOut);
+
+ private:
+  bool itsContinuationDue = false;
+  unsigned itsLead = 0;
+};
 
 // Asks theQuestion on standard output (and in traceLog with trace),
 // followed by " (Y/n): " or " (y/N): ", and reads one answer line from

@@ -131,6 +131,32 @@ TEST(UtilsTextTest, Latin1AndUtf8) {
   EXPECT_EQ(*utils::fromUTF8(*utils::toUTF8(anAll)), anAll);
 }
 
+// The conversion of a text in two pieces, cut at every position (a
+// character split between them included), gives fromUTF8's result or
+// failure for the whole.
+TEST(UtilsTextTest, Latin1FromUTF8InPiecesIsFromUTF8OfTheWhole) {
+  const std::string aTexts[] = {"a\xC3\xA9\xC3\xBF\xC5\x93z", "A\xC3", "x\xE2\x82\xAC",
+                                "\xC3"
+                                "A",
+                                std::string("\xC3\x05", 2)};
+  for (const std::string& aText : aTexts) {
+    const std::string aWhole =
+        failureOf([&] { utils::fromUTF8(zqtc::string(aText.data(), aText.size())); });
+    for (std::size_t aCut = 0; aCut <= aText.size(); ++aCut) {
+      zqtc::string anOut;
+      const std::string aFailure = failureOf([&] {
+        utils::Latin1FromUTF8 aConversion;
+        aConversion.convert(aText.data(), aCut, anOut);
+        aConversion.convert(aText.data() + aCut, aText.size() - aCut, anOut);
+      });
+      EXPECT_EQ(aFailure, aWhole) << aCut;
+      if (aWhole == "(no error)") {
+        EXPECT_EQ(anOut, *utils::fromUTF8(zqtc::string(aText.data(), aText.size()))) << aCut;
+      }
+    }
+  }
+}
+
 // Every character with a meaning in a pattern is escaped, so that a path
 // embedded in a pattern matches only itself (before, only '\', '.', '('
 // and ')' were, and a directory named "c++" or "a+b" was read as pattern

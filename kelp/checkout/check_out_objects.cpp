@@ -1,5 +1,7 @@
 // The checkout step after collection: the conflicted-scope check, the
 // reconciliation, the reads, the writes and the summary.
+#include <optional>
+
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/run_logs.h"
@@ -44,11 +46,17 @@ void checkOutObjects(const Status& theStatus, const ObjectMaps& theMaps,
   }
   Reconciliation aResult;
   reconcile(theStatus, theMaps, anOptions, theRepository, aResult);
+  RepositoryAccess::WorkSpace& aWorkSpace = *RepositoryAccess::WorkSpace::getWorkSpace();
+  // Long contents are staged as they come in, so that none is held whole;
+  // a simulated run writes nothing, not even those.
+  std::optional<RepositoryAccess::ContentStaging> aStaging;
+  if (!isParameterSet(parameters::simulate())) aStaging.emplace(aWorkSpace.getSettingsDirName());
+  RepositoryAccess::ContentStaging* const aStaged = aStaging ? &*aStaging : nullptr;
   ReadResults aRead;
   if (!aResult.itsContentList.empty())
-    theRepository.readContents(aResult.itsContentList, aRead.itsContents);
+    theRepository.readContents(aResult.itsContentList, aRead.itsContents, aStaged);
   if (!aResult.itsBaseContentList.empty()) {
-    theRepository.readContents(aResult.itsBaseContentList, aRead.itsBaseContents);
+    theRepository.readContents(aResult.itsBaseContentList, aRead.itsBaseContents, aStaged);
   }
   aRead.itsBaseMetaData = aResult.itsBaseMetaData;
   aRead.itsBaseVersions = aResult.itsBaseVersions;
@@ -57,7 +65,7 @@ void checkOutObjects(const Status& theStatus, const ObjectMaps& theMaps,
       KELP_FAIL("aLocal != end", "Failed to access local object id.");
     }
   }
-  WorkSpaceWrites aWrites(*RepositoryAccess::WorkSpace::getWorkSpace(), anOptions);
+  WorkSpaceWrites aWrites(aWorkSpace, anOptions);
   aWrites.prepare(aResult.itsWrites, aResult.itsConflicts, aRead);
   aWrites.execute();
   summarise(anOptions);

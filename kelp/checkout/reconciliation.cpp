@@ -28,9 +28,9 @@ class ConnectionRepository final : public CheckOutRepository {
                     objects::ObjectVersion& theVersion) override {
     objects::readMetadata(theLocal, theMetaData, theVersion);
   }
-  void readContents(const zqtc::vector<ObjectId>& theObjects,
-                    repofun::Contents& theContents) override {
-    repofun::readContents(theObjects, theContents);
+  void readContents(const zqtc::vector<ObjectId>& theObjects, repofun::Contents& theContents,
+                    RepositoryAccess::ContentStaging* theStaging) override {
+    repofun::readContents(theObjects, theContents, theStaging);
   }
 };
 

@@ -51,8 +51,10 @@ class CheckOutRepository {
   // The metadata and version of the version a local copy is based on.
   virtual void baseMetaData(const objects::ObjectId& theLocal, objects::ObjectMetaData& theMetaData,
                             objects::ObjectVersion& theVersion) = 0;
+  // theStaging (may be null) stages the contents of its size and more.
   virtual void readContents(const zqtc::vector<objects::ObjectId>& theObjects,
-                            repofun::Contents& theContents) = 0;
+                            repofun::Contents& theContents,
+                            RepositoryAccess::ContentStaging* theStaging) = 0;
 };
 
 CheckOutRepository& repositoryOfConnection();

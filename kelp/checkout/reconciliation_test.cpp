@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+#include <vector>
+
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/run_logs.h"
@@ -112,10 +116,21 @@ class ReconciliationTest : public CheckOutTest {
   }
 };
 
+// Every case with short contents, and with contents long enough to be
+// staged as they are read (staged_contents.h), which then take their place
+// by a rename and leave nothing staged.
 TEST_F(ReconciliationTest, EachStateOfFileAndRepository) {
+  std::vector<std::pair<std::size_t, const Case*>> aRuns;
+  for (const std::size_t aSize : {std::size_t{0}, std::size_t{(1 << 20) + 1}}) {
+    for (const Case& aCase : kCases) aRuns.emplace_back(aSize, &aCase);
+  }
   int aNumber = 0;
-  for (const Case& aCase : kCases) {
+  for (const auto& [aSize, aCasePointer] : aRuns) {
+    const Case& aCase = *aCasePointer;
     SCOPED_TRACE(aCase.itsName);
+    SCOPED_TRACE(aSize);
+    itsRepository.itsContentSize = aSize;
+    itsRepository.itsStagedContents = 0;
     // Each case in a package of its own, with the counters at zero.
     const std::string aPackage = "p" + std::to_string(++aNumber);
     statistics::reset();
@@ -135,7 +150,13 @@ TEST_F(ReconciliationTest, EachStateOfFileAndRepository) {
     EXPECT_NE(aTrace.find(aReport), std::string::npos) << aTrace;
     const zqtc::string aName(aFile.c_str());
     const bool aConflicted = statusFile().getConflicts().count(aName) != 0;
-    const std::string aRemote = remoteContent(aFile, aCase.itsRemoteType, aCase.itsRemoteVersion);
+    const std::string aRemote =
+        remoteContent(aFile, aCase.itsRemoteType, aCase.itsRemoteVersion, aSize);
+    const std::string aStaging = inWorkSpace("._SYS_KELP_settings/staging");
+    EXPECT_TRUE(!std::filesystem::exists(aStaging) || std::filesystem::is_empty(aStaging));
+    EXPECT_EQ(itsRepository.itsStagedContents > 0, aSize != 0 &&
+                                                       aCase.itsOutcome != Outcome::keep &&
+                                                       aCase.itsOutcome != Outcome::remove);
     switch (aCase.itsOutcome) {
       case Outcome::keep:
         EXPECT_EQ(readFile(aFile), aBefore);
@@ -169,6 +190,10 @@ TEST_F(ReconciliationTest, EachStateOfFileAndRepository) {
         const objects::ObjectId anObject = object(aPackage + "/a.txt", activeVersion, 0);
         EXPECT_EQ(readFile(text(anObject.getDiffFileName())),
                   aCase.itsLatestIsDeletion ? "__deleted__" : aRemote);
+        // The base side: the version the local copy is based on.
+        EXPECT_EQ(
+            readFile(text(anObject.getBaseFileName())),
+            remoteContent(aFile, objects::ObjectMetaData().itsType, aCase.itsLocalVersion, aSize));
         EXPECT_EQ(itsRepository.itsBaseReads, 1);
         break;
       }

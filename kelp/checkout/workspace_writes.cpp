@@ -28,11 +28,35 @@ const typename Map::mapped_type& entryOf(const Map& theMap, const zqtc::string& 
   return anEntry->second;
 }
 
-const RCP<zqtc::string>& contentOf(const repofun::Contents& theContents,
-                                   const zqtc::string& theFile, const char* theText) {
-  const RCP<zqtc::string>& aContent = entryOf(theContents, theFile, theText);
+const repofun::Content& contentOf(const repofun::Contents& theContents, const zqtc::string& theFile,
+                                  const char* theText) {
+  const repofun::Content& aContent = entryOf(theContents, theFile, theText);
   if (aContent.isNull()) KELP_FAIL("!aContent.isNull()", theText << theFile << "\"");
   return aContent;
+}
+
+// The marker of a side that does not exist, as a content.
+repofun::Content deletedContent() {
+  return repofun::Content(RCP<zqtc::string>(new zqtc::string(deletedMarker())));
+}
+
+// Stages theContent to replace thePath in theFiles: its bytes written
+// beside the path, or its staged file taken as it is.
+void stageContent(sys::FileBatch& theFiles, const zqtc::string& thePath,
+                  const repofun::Content& theContent) {
+  if (theContent.isStaged()) {
+    theFiles.adopt(thePath, theContent.staged()->path());
+  } else {
+    theFiles.stage(thePath, *theContent.bytes());
+  }
+}
+
+// thePath replaced with theContent at once, as sys::overwriteFile does.
+void overwriteWith(const zqtc::string& thePath, const repofun::Content& theContent) {
+  if (!theContent.isStaged()) return sys::overwriteFile(thePath, *theContent.bytes());
+  sys::FileBatch aFile;
+  aFile.adopt(thePath, theContent.staged()->path());
+  aFile.commit();
 }
 
 RCP<zqtc::string> metaTextOf(const objects::ObjectMetaData& theMetaData,
@@ -62,6 +86,9 @@ JournalChange change(JournalChange::Kind theKind, const zqtc::string& theFile,
 
 JournalCheck present(const zqtc::string& thePath, const zqtc::string& theContent) {
   return JournalCheck{thePath, hash::calc(theContent)};
+}
+JournalCheck present(const zqtc::string& thePath, const repofun::Content& theContent) {
+  return JournalCheck{thePath, theContent.sha1Value()};
 }
 JournalCheck absent(const zqtc::string& thePath) { return JournalCheck{thePath, zqtc::string()}; }
 
@@ -104,7 +131,7 @@ void WorkSpaceWrites::prepareWrite(const objects::ObjectId& theObject, const Rea
   } else {
     aWrite.itsCase = WriteCase::content;
     aWrite.itsContent = contentOf(theRead.itsContents, aFile, kReadContent);
-    aWrite.itsSha1Value = hash::calc(*aWrite.itsContent);
+    aWrite.itsSha1Value = aWrite.itsContent.sha1Value();
     // The text is made again when it is written: its hash alone is held.
     aWrite.itsMetaSha1Value = hash::calc(*metaTextOf(aMetaData, theObject.getVersion()));
     aWrite.itsBaseVersion =
@@ -125,7 +152,7 @@ void WorkSpaceWrites::prepareConflict(const objects::ObjectId& theObject,
   aConflict.itsWritesMarker = !sys::fileExists(aFile);
   const bool aHistoricalDeletion = isDeletionOfType(aMetaData, objects::historicalVersion);
   if (aHistoricalDeletion || isDeletionOfType(aMetaData, objects::inactiveVersion)) {
-    aConflict.itsRemoteContent = RCP<zqtc::string>(new zqtc::string(deletedMarker()));
+    aConflict.itsRemoteContent = deletedContent();
     if (!aHistoricalDeletion) aConflict.itsMetaText = metaTextOf(aMetaData, theObject.getVersion());
     aConflict.itsStatus = ConflictStatus::removed;
   } else {
@@ -145,7 +172,7 @@ void WorkSpaceWrites::prepareConflict(const objects::ObjectId& theObject,
     entryOf(theRead.itsBaseVersions, aFile, kBaseVersion);
   }
   aConflict.itsBaseContent = isDeletionOfType(*aBase, objects::historicalVersion)
-                                 ? RCP<zqtc::string>(new zqtc::string(deletedMarker()))
+                                 ? deletedContent()
                                  : contentOf(theRead.itsBaseContents, aFile, kBaseContent);
   itsConflicts.push_back(aConflict);
 }
@@ -209,8 +236,8 @@ class WorkSpaceWrites::JournalOfWrites final : public RepositoryAccess::JournalS
     const objects::ObjectId& anObject = *theConflict.itsObject;
     const zqtc::string& aFile = anObject.getWorkSpaceFileName();
     JournalEntry anEntry;
-    anEntry.itsChecks.push_back(present(anObject.getDiffFileName(), *theConflict.itsRemoteContent));
-    anEntry.itsChecks.push_back(present(anObject.getBaseFileName(), *theConflict.itsBaseContent));
+    anEntry.itsChecks.push_back(present(anObject.getDiffFileName(), theConflict.itsRemoteContent));
+    anEntry.itsChecks.push_back(present(anObject.getBaseFileName(), theConflict.itsBaseContent));
     anEntry.itsChecks.push_back(
         theConflict.itsMetaText.isNull()
             ? absent(anObject.getMetaDataFileName())
@@ -322,7 +349,7 @@ void WorkSpaceWrites::executeContentWrites(zqtc::vector<const PreparedWrite*>& t
   for (const PreparedWrite* aWrite : theBatch) {
     const objects::ObjectId& anObject = *aWrite->itsObject;
     sys::createDirForFileOnce(anObject.getWorkSpaceFileName(), itsCreatedDirectories);
-    aFiles.stage(anObject.getWorkSpaceFileName(), *aWrite->itsContent);
+    stageContent(aFiles, anObject.getWorkSpaceFileName(), aWrite->itsContent);
     sys::createDirForFileOnce(anObject.getMetaDataFileName(), itsCreatedDirectories);
     aMetaTexts.push_back(metaTextOf(anObject.getMetaData(), anObject.getVersion()));
     aFiles.stage(anObject.getMetaDataFileName(), *aMetaTexts.back());
@@ -373,9 +400,9 @@ void WorkSpaceWrites::executeConflict(const PreparedConflict& theConflict) {
     sys::overwriteFile(aFile, deletedMarker());
   }
   sys::createDirForFileOnce(anObject.getDiffFileName(), itsCreatedDirectories);
-  sys::overwriteFile(anObject.getDiffFileName(), *theConflict.itsRemoteContent);
+  overwriteWith(anObject.getDiffFileName(), theConflict.itsRemoteContent);
   sys::createDirForFileOnce(anObject.getBaseFileName(), itsCreatedDirectories);
-  sys::overwriteFile(anObject.getBaseFileName(), *theConflict.itsBaseContent);
+  overwriteWith(anObject.getBaseFileName(), theConflict.itsBaseContent);
   if (theConflict.itsMetaText.isNull()) {
     sys::deleteFile(anObject.getMetaDataFileName());
   } else {

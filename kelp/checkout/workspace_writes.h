@@ -10,7 +10,9 @@
 // * Every file is replaced through the file layer (written beside it,
 //   synced, renamed; the files of a run of content writes in batches,
 //   every file of a batch written, then all synced, then all renamed in
-//   order, and only then recorded and reported) and the status journal
+//   order, and only then recorded and reported; a staged content,
+//   staged_contents.h, is written and synced already and only renamed,
+//   in its place in the batch) and the status journal
 //   (status_journal.h) is written
 //   before the first one, naming for each object the disk state that
 //   proves it done. A checkout killed at any moment leaves every file as it
@@ -82,7 +84,7 @@ class WorkSpaceWrites {
   struct PreparedWrite {
     const objects::ObjectId* itsObject = nullptr;
     WriteCase itsCase = WriteCase::content;
-    RCP<zqtc::string> itsContent;
+    repofun::Content itsContent;
     zqtc::string itsSha1Value;
     zqtc::string itsMetaSha1Value;  // content: the hash of the metadata file's text
     RCP<zqtc::string> itsMetaText;  // an inactive deletion: the metadata file's text
@@ -95,11 +97,11 @@ class WorkSpaceWrites {
   struct PreparedConflict {
     const objects::ObjectId* itsObject = nullptr;
     bool itsWritesMarker = false;
-    RCP<zqtc::string> itsRemoteContent;
+    repofun::Content itsRemoteContent;
     RCP<zqtc::string> itsMetaText;  // empty: the metadata file is deleted
     ConflictStatus itsStatus = ConflictStatus::changed;
     std::int32_t itsBaseVersion = 0;
-    RCP<zqtc::string> itsBaseContent;
+    repofun::Content itsBaseContent;
   };
 
   class JournalOfWrites;

@@ -28,8 +28,8 @@ bool repositoryHolds(const PendingCommit& theCommit, objects::ObjectMetaData& th
   const objects::ObjectId anInactive = checkout::withMetaData(anObject, theMetaData, theVersion);
   repofun::readContents(zqtc::vector<objects::ObjectId>(1, anInactive), aContents);
   const auto aContent = aContents.find(anInactive.getWorkSpaceFileName());
-  return aContent != aContents.end() && !aContent->second.isNull() &&
-         hash::calc(RepositoryAccess::withUnixLineEnds(*aContent->second)) ==
+  return aContent != aContents.end() && !aContent->second.bytes().isNull() &&
+         hash::calc(RepositoryAccess::withUnixLineEnds(*aContent->second.bytes())) ==
              theCommit.itsComparedSha1Value;
 }
 

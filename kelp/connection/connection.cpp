@@ -182,8 +182,9 @@ void Connection::disconnect() {
   }
 }
 
-void Connection::call(RCP<RepositoryMessage>& theResponse, const RepositoryRequest& theRequest) {
-  theResponse = get().callRepo(theRequest);
+void Connection::call(RCP<RepositoryMessage>& theResponse, const RepositoryRequest& theRequest,
+                      PartHandler* theParts) {
+  theResponse = get().callRepo(theRequest, theParts);
 }
 
 }  // namespace RepositoryAccess

@@ -11,8 +11,8 @@
 // Every repository operation is one call of the procedure
 // "{CALL SYS.REPOSITORY_REST(?, ?)}" on a prepared statement of its own:
 // the framed request (repository_message.h) in the binary IN parameter, the
-// framed reply in the binary OUT parameter, read into 1,024 bytes first and
-// again at its full length when it is longer. In simulation mode a write
+// framed reply in the binary OUT parameter, read into 1,024 bytes first and,
+// when it is longer, again piece by piece. In simulation mode a write
 // request is not sent and answered locally with success.
 //
 // Failures go through utils::assertionFailed. The password is never shown,
@@ -22,7 +22,7 @@
 // settings from the parameters and the workspace configuration, the logon through the exported
 // interface interfaces/orvex/*.h only, the repository API version, database name and session user
 // from system views) and the repository call: a prepared {CALL SYS.REPOSITORY_REST(?, ?)} per call
-// with binary IN and OUT parameters, the reply read into 1,024 bytes and again at full length,
+// with binary IN and OUT parameters, the reply read into 1,024 bytes and again piece by piece,
 // simulation of write requests, the request echo.
 #pragma once
 
@@ -31,6 +31,7 @@
 #include "interfaces/orvex/orvex.h"
 #include "kelp/base/rcp.h"
 #include "kelp/connection/connection_parameters.h"
+#include "kelp/repository/framed_message_reader.h"
 #include "kelp/repository/repository_message.h"
 #include "kelp/repository/repository_request.h"
 #include "zqt/base/string.h"
@@ -65,10 +66,14 @@ class Connection {
   ORVEX_Connection& getConnection() const;
 
   // Calls the repository with theRequest on the held connection and puts
-  // the reply into theResponse.
-  static void call(RCP<RepositoryMessage>& theResponse, const RepositoryRequest& theRequest);
+  // the reply into theResponse; theParts (may be null) decides for each
+  // attachment part of the reply whether the message keeps it, as
+  // readFramedMessage says (framed_message_reader.h).
+  static void call(RCP<RepositoryMessage>& theResponse, const RepositoryRequest& theRequest,
+                   PartHandler* theParts = nullptr);
   // One call of the repository procedure; the reply belongs to the caller.
-  RCP<RepositoryMessage> callRepo(const RepositoryRequest& theRequest);
+  RCP<RepositoryMessage> callRepo(const RepositoryRequest& theRequest,
+                                  PartHandler* theParts = nullptr);
 
   // The user the repository session runs as: the given user, upper-cased,
   // after a host logon; the queried one after a key logon.

@@ -1,8 +1,10 @@
 // One call of the repository procedure: simulation of write requests, the
 // request echo, the prepared statement of the call with its two binary
-// parameters, and the reply read once into 1,024 bytes or again at its
-// full length. A long reply is held twice at most: the statement, which
-// holds it too, is released before the message is read from it.
+// parameters, and the reply read once into 1,024 bytes or, when it is
+// longer, again piece by piece from the statement (framed_message_reader.h).
+// A long reply is so held once by the statement and once in the parts the
+// message keeps of it; a part that a handler takes is handed on as it is
+// read, never held whole here.
 #include <cstdint>
 #include <limits>
 
@@ -12,6 +14,7 @@
 #include "kelp/base/run_logs.h"
 #include "kelp/base/utils.h"
 #include "kelp/connection/connection.h"
+#include "kelp/repository/framed_message_reader.h"
 #include "zqt/base/iostream.h"
 #include "zqt/base/sstream.h"
 
@@ -48,6 +51,33 @@ class PreparedCall {
   ORVEX_PreparedStatement* itsStatement;
 };
 
+// The reply in the statement's output parameter 2, read at positions: each
+// read asks the library for exactly the bytes it needs, and the library's
+// answer must cover them (its indicator holds the length from the position
+// on), else the reply is shorter than announced and the call fails.
+class ReplyInStatement final : public FramedBytes {
+ public:
+  ReplyInStatement(PreparedCall& theCall, std::int64_t theLength)
+      : itsCall(theCall), itsLength(theLength) {}
+
+  void read(std::int64_t thePosition, char* theInto, std::int64_t theCount) override {
+    std::int64_t aLeft = -1;
+    const ORVEX_Retcode aResult = itsCall->getObject(2, ORVEX_HOSTTYPE_BINARY, theInto, &aLeft,
+                                                     theCount, thePosition + 1, false);
+    if ((aResult != ORVEX_OK && aResult != ORVEX_DATA_TRUNC) || itsCall->error())
+      KELP_FAIL("getObject == ORVEX_OK",
+                "Failed to execute prepared statement: " << itsCall.errorText());
+    if (aLeft < theCount || aLeft != itsLength - thePosition)
+      KELP_FAIL("aLeft == aLength - aPosition",
+                "Invalid reply length: " << (aLeft < 0 ? aLeft : thePosition + aLeft)
+                                         << " bytes, announced: " << itsLength);
+  }
+
+ private:
+  PreparedCall& itsCall;
+  const std::int64_t itsLength;
+};
+
 bool isTracing() { return isParameterSet(parameters::trace()); }
 
 // The reply a write request gets in simulation mode.
@@ -80,7 +110,8 @@ void echoRequest(const zqtc::string& theName, const zqtc::string& theJson) {
 
 }  // namespace
 
-RCP<RepositoryMessage> Connection::callRepo(const RepositoryRequest& theRequest) {
+RCP<RepositoryMessage> Connection::callRepo(const RepositoryRequest& theRequest,
+                                            PartHandler* theParts) {
   const PerfTrace::Scope aTraceScope("Connection::callRepo()");
   if (theRequest.getName().empty()) KELP_FAIL("!getName().empty()", "Empty request");
   if (isParameterSet(parameters::simulate()) && theRequest.isWriteRequest())
@@ -130,27 +161,23 @@ RCP<RepositoryMessage> Connection::callRepo(const RepositoryRequest& theRequest)
     // The indicator never makes the reader look beyond the array.
     if (aReplyLength < 0 || aReplyLength > kFirstReadSize)
       KELP_FAIL("aReplyLength <= 1024", "Invalid reply length: " << aReplyLength);
+    aCall.release();
+    FramedBytesInMemory aBytes(aFirstRead);
     return RCP<RepositoryMessage>(
-        new RepositoryMessage(RepositoryMessage::fromBuffer(aFirstRead, aReplyLength)));
+        new RepositoryMessage(readFramedMessage(aBytes, aReplyLength, theParts)));
   }
   if (aResult != ORVEX_DATA_TRUNC)
     KELP_FAIL("execute == ORVEX_OK", "Failed to execute prepared statement: " << aCall.errorText());
 
-  // Longer than the first read: the indicator holds the full length.
+  // Longer than the first read: the indicator holds the full length, and
+  // the message is read from the statement piece by piece.
   if (aReplyLength <= kFirstReadSize || aReplyLength > std::numeric_limits<std::int32_t>::max())
     KELP_FAIL("aReplyLength > 1024", "Invalid reply length: " << aReplyLength);
-  const std::int64_t aFullLength = aReplyLength;
-  RCP<utils::CharBuf> aReply(new utils::CharBuf(static_cast<std::uint64_t>(aFullLength)));
-  aCall->getObject(2, ORVEX_HOSTTYPE_BINARY, aReply->get(), &aReplyLength, aFullLength, true);
-  if (aCall->error())
-    KELP_FAIL("!error", "Failed to execute prepared statement: " << aCall.errorText());
-  if (aReplyLength < 0 || aReplyLength > aFullLength)
-    KELP_FAIL("aReplyLength <= aFullLength", "Invalid reply length: " << aReplyLength);
-  // The statement holds the reply as well: with it released the reply is
-  // held twice at most, here and in the parts the message takes from it.
+  ReplyInStatement aReply(aCall, aReplyLength);
+  RCP<RepositoryMessage> aReplyMessage(
+      new RepositoryMessage(readFramedMessage(aReply, aReplyLength, theParts)));
   aCall.release();
-  return RCP<RepositoryMessage>(
-      new RepositoryMessage(RepositoryMessage::fromBuffer(aReply->get(), aReplyLength)));
+  return aReplyMessage;
 }
 
 }  // namespace RepositoryAccess

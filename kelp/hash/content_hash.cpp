@@ -9,8 +9,12 @@ zqtc::string hash::calc(const zqtc::string& theText) {
   const PerfTrace::Scope aTraceScope("hash::calc()");
   hash anEngine;
   anEngine.input(theText.data(), static_cast<std::uint32_t>(theText.size()));
+  return anEngine.text();
+}
+
+zqtc::string hash::text() {
   std::uint32_t aWords[5];
-  anEngine.result(aWords);
+  result(aWords);
   // Five words of at most ten digits and four points: no stream, no heap
   // but the result's own.
   char aText[5 * 10 + 4];

@@ -30,6 +30,9 @@ class hash {
   // calls give the same words. Fails with "The stream is corrupted" on a
   // corrupted engine.
   void result(std::uint32_t (&theWords)[5]);
+  // The hash text of the result (result, then the words as calc writes
+  // them): an engine fed piece by piece gives calc's text of the whole.
+  zqtc::string text();
 
  private:
   Crypto::Primitive::SHA1 itsDigest;

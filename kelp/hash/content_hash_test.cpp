@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <string>
 
@@ -67,6 +69,22 @@ TEST(ContentHashTest, TheTextForm) {
   EXPECT_NE(calc(std::string("a\0b", 3)), calc("a"));
   EXPECT_EQ(calc(std::string("a\0b", 3)),
             textOfHexDigest(firstWordOf("printf 'a\\000b' | sha1sum")));
+}
+
+// Fed in pieces of every size across the 64-byte blocks, an engine's text
+// is that of the whole (a staged content is hashed as it is written).
+TEST(ContentHashTest, AnEngineFedInPiecesGivesTheTextOfTheWhole) {
+  std::string aBytes(1000, '\0');
+  for (std::size_t i = 0; i < aBytes.size(); ++i) aBytes[i] = static_cast<char>(i * 13 + 1);
+  for (std::size_t aPiece : {1u, 7u, 63u, 64u, 65u, 999u, 1000u}) {
+    hash anEngine;
+    for (std::size_t i = 0; i < aBytes.size(); i += aPiece) {
+      anEngine.input(aBytes.data() + i,
+                     static_cast<std::uint32_t>(std::min(aPiece, aBytes.size() - i)));
+    }
+    const zqtc::string aText = anEngine.text();
+    EXPECT_EQ(std::string(aText.data(), aText.size()), calc(aBytes)) << aPiece;
+  }
 }
 
 TEST(ContentHashTest, AnEngineTakesNoInputAfterItsResult) {

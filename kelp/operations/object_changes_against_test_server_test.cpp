@@ -33,7 +33,7 @@ class ObjectChanges : public OperationsTest {
     repofun::Contents aContents;
     repofun::MetaDataMap aMetaData;
     repofun::readObjects(repofun::inactiveSession(), aList, true, aContents, aMetaData);
-    return text(*aContents.find(theObject.getWorkSpaceFileName())->second);
+    return text(*aContents.find(theObject.getWorkSpaceFileName())->second.bytes());
   }
   std::string names(const zqtc::vector<ObjectId>& theObjects) {
     std::string aNames;

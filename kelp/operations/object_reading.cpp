@@ -1,11 +1,14 @@
 // Reading object contents and metadata from the repository.
 #include "kelp/operations/object_reading.h"
 
+#include <optional>
+
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/progress.h"
 #include "kelp/operations/base_operations.h"
 #include "kelp/operations/operation_support.h"
+#include "kelp/operations/staged_attachments.h"
 #include "kelp/repository/requests_objects.h"
 #include "kelp/repository/responses.h"
 #include "zqt/base/exception.h"
@@ -76,10 +79,81 @@ ObjectVersion historicalVersion(std::int32_t theNumber) {
                 << " objects.\nError objects (" << anErrors << "):" << aErrors.str() << "\n");
 }
 
-// theMetaData may be null: the metadata is not kept then.
+// The failure of a text that is no UTF-8 of one- and two-byte characters,
+// with theError, the conversion's own, as its cause.
+[[noreturn]] void failConversion(const ObjectId& theObject, const zqtc::exception& theError) {
+  zqtc_adp::stringstream aMessage;
+  aMessage << "Could not convert CDATA of object " << theObject << " from UTF-8 to Latin-1";
+  utils::assertionFailed("utf8ToLatin1", __FILE__, __LINE__, aMessage, theError);
+}
+
+// theText, the staged text of a properties file, converted as
+// contentFromAttachments converts one in memory, into a staged content of
+// its own.
+Content convertedStagedText(const StagedContent& theText, ContentStaging& theStaging,
+                            const ObjectId& theObject) {
+  RCP<StagedContentWriter> aWriter = theStaging.begin();
+  utils::Latin1FromUTF8 aConversion;
+  zqtc::string aConverted;
+  StagedContentReader aReader(theText);
+  std::size_t aCount = 0;
+  while (const char* aPiece = aReader.next(aCount)) {
+    aConverted.clear();
+    try {
+      aConversion.convert(aPiece, aCount, aConverted);
+    } catch (const zqtc::exception& theError) {
+      failConversion(theObject, theError);
+    }
+    aWriter->append(aConverted.data(), aConverted.size());
+  }
+  return Content(aWriter->finish());
+}
+
+// The content of pair thePair (0-based) of a reply, whose attachments in
+// the message are theText and theBinary: contentFromAttachments, a staged
+// part standing where the message holds its empty stand-in.
+Content contentOfPair(const StagedAttachments* theStaged, std::size_t thePair,
+                      const RCP<zqtc::string>& theText, const RCP<zqtc::string>& theBinary,
+                      bool theIsPropertiesFile, const ObjectId& theObject) {
+  if (theStaged != nullptr) {
+    const auto aTextPart = static_cast<std::int32_t>(2 * thePair + 1);
+    if (const RCP<StagedContent> aText = theStaged->staged(aTextPart); !aText.isNull()) {
+      return theIsPropertiesFile ? convertedStagedText(*aText, theStaged->staging(), theObject)
+                                 : Content(aText);
+    }
+    if (theText->empty()) {
+      if (const RCP<StagedContent> aBinary = theStaged->staged(aTextPart + 1); !aBinary.isNull())
+        return Content(aBinary);
+    }
+  }
+  return contentFromAttachments(theText, theBinary, theIsPropertiesFile, theObject);
+}
+
+// The content of theObject's version theVersion and its metadata, its
+// parts staged with theStaging (may be null).
+Content readContentOf(const ObjectId& theObject, const ObjectVersion& theVersion,
+                      ObjectMetaData& theMetaData, ContentStaging* theStaging) {
+  std::optional<StagedAttachments> aHandler;
+  if (theStaging != nullptr) aHandler.emplace(*theStaging);
+  StagedAttachments* const aStaged = aHandler ? &*aHandler : nullptr;
+  RCP<RepositoryMessage> aReply =
+      send(ReadObjectRequest(activeSession(), withVersion(theObject, theVersion)), aStaged);
+  GetObjectResponse aResponse(*aReply);
+  KELP_REQUIRE_ACCEPTED(aResponse, "Failed to read object \"" << theObject.getName() << "."
+                                                              << theObject.getSuffix() << "\" (");
+  Content aContent = contentOfPair(aStaged, 0, aReply->getCDATA(), aReply->getBDATA(),
+                                   isPropertiesFile(theObject), theObject);
+  theMetaData = aResponse.itsMetaData;
+  return aContent;
+}
+
+// theMetaData may be null: the metadata is not kept then; theStaging too.
 void readBulk(const Session& theSession, const zqtc::vector<ObjectId>& theObjects,
-              Contents& theContents, MetaDataMap* theMetaData) {
-  RCP<RepositoryMessage> aReply = send(ReadObjectsRequest(theSession, theObjects));
+              Contents& theContents, MetaDataMap* theMetaData, ContentStaging* theStaging) {
+  std::optional<StagedAttachments> aHandler;
+  if (theStaging != nullptr) aHandler.emplace(*theStaging);
+  StagedAttachments* const aStaged = aHandler ? &*aHandler : nullptr;
+  RCP<RepositoryMessage> aReply = send(ReadObjectsRequest(theSession, theObjects), aStaged);
   const ReadObjectsResponse aResponse(*aReply);
   const std::size_t aRead = aResponse.successfulCount();
   if (!accepted(aResponse) || aRead != theObjects.size())
@@ -98,8 +172,8 @@ void readBulk(const Session& theSession, const zqtc::vector<ObjectId>& theObject
   // dropped after: the reply's objects are never held all at once.
   std::size_t i = 0;
   aResponse.forEachSuccessfulObject([&](const ObjectId& anObject) {
-    RCP<zqtc::string> aContent =
-        contentFromAttachments(aTexts[i], aBinaries[i], isPropertiesFile(anObject), anObject);
+    const Content aContent =
+        contentOfPair(aStaged, i, aTexts[i], aBinaries[i], isPropertiesFile(anObject), anObject);
     theContents.try_emplace(anObject.getWorkSpaceFileName(), aContent);
     if (theMetaData != nullptr)
       theMetaData->try_emplace(anObject.getWorkSpaceFileName(), anObject.getMetaData());
@@ -107,19 +181,19 @@ void readBulk(const Session& theSession, const zqtc::vector<ObjectId>& theObject
   });
 }
 
-// readObjects; theMetaData may be null.
+// readObjects; theMetaData and theStaging may be null.
 void readInto(const Session& theSession, const zqtc::vector<ObjectId>& theObjects, bool theBulk,
-              Contents& theContents, MetaDataMap* theMetaData) {
+              Contents& theContents, MetaDataMap* theMetaData, ContentStaging* theStaging) {
   if (theObjects.empty()) return;
   if (theBulk) {
-    readBulk(theSession, theObjects, theContents, theMetaData);
+    readBulk(theSession, theObjects, theContents, theMetaData, theStaging);
     return;
   }
   Progress aProgress("Reading", theObjects.size());
   for (const ObjectId& anObject : theObjects) {
     aProgress.step();
     ObjectMetaData aMetaData;
-    RCP<zqtc::string> aContent = readObject(anObject, anObject.getVersion(), aMetaData);
+    const Content aContent = readContentOf(anObject, anObject.getVersion(), aMetaData, theStaging);
     theContents.try_emplace(anObject.getWorkSpaceFileName(), aContent);
     if (theMetaData != nullptr)
       theMetaData->try_emplace(anObject.getWorkSpaceFileName(), aMetaData);
@@ -137,9 +211,9 @@ void insertAll(Map& theFrom, Map& theTo) {
   for (const auto& anEntry : theFrom) theTo.try_emplace(anEntry.first, anEntry.second);
 }
 
-// readContentsByVersionType; theMetaData may be null.
+// readContentsByVersionType; theMetaData and theStaging may be null.
 void readByVersionType(const zqtc::vector<ObjectId>& theObjects, Contents& theContents,
-                       MetaDataMap* theMetaData) {
+                       MetaDataMap* theMetaData, ContentStaging* theStaging) {
   zqtc::vector<ObjectId> anActive, anInactive, aHistorical;
   for (const ObjectId& anObject : theObjects) {
     switch (anObject.getMetaData().itsType) {
@@ -163,9 +237,9 @@ void readByVersionType(const zqtc::vector<ObjectId>& theObjects, Contents& theCo
   const auto metaData = [&](int theKind) {
     return theMetaData != nullptr ? &aMetaData[theKind] : nullptr;
   };
-  readInto(activeSession(), anActive, aBulk, aContents[0], metaData(0));
-  readInto(inactiveSession(), anInactive, aBulk, aContents[1], metaData(1));
-  readInto(activeSession(), aHistorical, false, aContents[2], metaData(2));
+  readInto(activeSession(), anActive, aBulk, aContents[0], metaData(0), theStaging);
+  readInto(inactiveSession(), anInactive, aBulk, aContents[1], metaData(1), theStaging);
+  readInto(activeSession(), aHistorical, false, aContents[2], metaData(2), theStaging);
   for (Contents& aRead : aContents) insertAll(aRead, theContents);
   if (theMetaData != nullptr)
     for (MetaDataMap& aRead : aMetaData) insertAll(aRead, *theMetaData);
@@ -175,15 +249,7 @@ void readByVersionType(const zqtc::vector<ObjectId>& theObjects, Contents& theCo
 
 RCP<zqtc::string> readObject(const ObjectId& theObject, const ObjectVersion& theVersion,
                              ObjectMetaData& theMetaData) {
-  RCP<RepositoryMessage> aReply =
-      send(ReadObjectRequest(activeSession(), withVersion(theObject, theVersion)));
-  GetObjectResponse aResponse(*aReply);
-  KELP_REQUIRE_ACCEPTED(aResponse, "Failed to read object \"" << theObject.getName() << "."
-                                                              << theObject.getSuffix() << "\" (");
-  RCP<zqtc::string> aContent = contentFromAttachments(aReply->getCDATA(), aReply->getBDATA(),
-                                                      isPropertiesFile(theObject), theObject);
-  theMetaData = aResponse.itsMetaData;
-  return aContent;
+  return readContentOf(theObject, theVersion, theMetaData, nullptr).bytes();
 }
 
 RCP<zqtc::string> readObject(const ObjectId& theObject, const ObjectVersion& theVersion) {
@@ -199,24 +265,23 @@ RCP<zqtc::string> contentFromAttachments(const RCP<zqtc::string>& theText,
   try {
     return utils::fromUTF8(*theText);
   } catch (const zqtc::exception& theError) {
-    zqtc_adp::stringstream aMessage;
-    aMessage << "Could not convert CDATA of object " << theObject << " from UTF-8 to Latin-1";
-    utils::assertionFailed("utf8ToLatin1", __FILE__, __LINE__, aMessage, theError);
+    failConversion(theObject, theError);
   }
 }
 
 void readObjects(const Session& theSession, const zqtc::vector<ObjectId>& theObjects, bool theBulk,
                  Contents& theContents, MetaDataMap& theMetaData) {
-  readInto(theSession, theObjects, theBulk, theContents, &theMetaData);
+  readInto(theSession, theObjects, theBulk, theContents, &theMetaData, nullptr);
 }
 
 void readContentsByVersionType(const zqtc::vector<ObjectId>& theObjects, Contents& theContents,
                                MetaDataMap& theMetaData) {
-  readByVersionType(theObjects, theContents, &theMetaData);
+  readByVersionType(theObjects, theContents, &theMetaData, nullptr);
 }
 
-void readContents(const zqtc::vector<ObjectId>& theObjects, Contents& theContents) {
-  readByVersionType(theObjects, theContents, nullptr);
+void readContents(const zqtc::vector<ObjectId>& theObjects, Contents& theContents,
+                  ContentStaging* theStaging) {
+  readByVersionType(theObjects, theContents, nullptr, theStaging);
 }
 
 bool readObjectMetadataIfExists(const ObjectId& theObject, ObjectMetaData& theMetaData,

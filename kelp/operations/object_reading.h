@@ -9,6 +9,9 @@
 // exactly "properties" is Latin-1 in the workspace and UTF-8 in the
 // repository, and is converted on the way in. Maps are keyed by workspace
 // file name; an entry already present stays (the first insertion wins).
+// Given a ContentStaging, the reads stage every content of its size or
+// more as the reply comes in (object_content.h), so that a long content is
+// never held in memory here.
 #pragma once
 
 #include <cstddef>
@@ -16,14 +19,16 @@
 
 #include "kelp/base/rcp.h"
 #include "kelp/objects/object_id.h"
+#include "kelp/operations/object_content.h"
 #include "kelp/repository/repository_request.h"
+#include "kelp/workspace/staged_contents.h"
 #include "zqt/base/map.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
 
 namespace repofun {
 
-using Contents = zqtc::map<zqtc::string, RCP<zqtc::string>>;
+using Contents = zqtc::map<zqtc::string, Content>;
 using MetaDataMap = zqtc::map<zqtc::string, objects::ObjectMetaData>;
 
 // The error objects a failed bulk read names in its message at most; a
@@ -60,8 +65,10 @@ void readObjects(const RepositoryAccess::Session& theSession,
 // maps change only when every read succeeded.
 void readContentsByVersionType(const zqtc::vector<objects::ObjectId>& theObjects,
                                Contents& theContents, MetaDataMap& theMetaData);
-// readContentsByVersionType without the metadata (none is kept).
-void readContents(const zqtc::vector<objects::ObjectId>& theObjects, Contents& theContents);
+// readContentsByVersionType without the metadata (none is kept); with
+// theStaging, the contents of its size and more are staged.
+void readContents(const zqtc::vector<objects::ObjectId>& theObjects, Contents& theContents,
+                  RepositoryAccess::ContentStaging* theStaging = nullptr);
 
 // The active version's metadata and version; false (outputs untouched) for
 // any code other than "0".

@@ -1,18 +1,23 @@
 // The base operations and object reading against the test server's
 // repository: the repository's facts, inactive workspaces, contents of text,
 // properties and binary objects one by one and in bulk by kind of version,
+// long contents staged as they come in,
 // metadata of the active, historical and meant version, and the error
 // replies.
 #include "kelp/operations/object_reading.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "kelp/base/run_logs.h"
+#include "kelp/hash/content_hash.h"
 #include "kelp/operations/base_operations.h"
 #include "kelp/operations/object_changes.h"
 #include "kelp/operations/testing/operations_fixture.h"
+#include "kelp/workspace/staged_contents.h"
+#include "kelp/workspace/workspace.h"
 
 namespace {
 
@@ -114,6 +119,80 @@ TEST_F(ObjectReading, ContentFromAttachmentsPrefersTheText) {
             "Latin-1");
 }
 
+// With a staging, the contents of its size and more come as staged files
+// with their hashes, in bulk and one by one: a text, a binary content, and
+// a properties file whose UTF-8 is converted to Latin-1 across the pieces
+// it is read in (a character split between two of them); a small content
+// stays in memory. Each staged file goes with its content.
+TEST_F(ObjectReading, LongContentsAreStagedAsTheyComeIn) {
+  const std::size_t kMiB = std::size_t{1} << 20;
+  std::string aText(3 * kMiB + 5, '\0');
+  for (std::size_t i = 0; i < aText.size(); ++i) aText[i] = static_cast<char>('a' + i % 26);
+  std::string aBinary(2 * kMiB, '\0');
+  for (std::size_t i = 0; i < aBinary.size(); ++i) aBinary[i] = static_cast<char>(i * 7 + (i >> 8));
+  // In UTF-8 the first e-acute's two bytes lie on both sides of 1 MiB.
+  const std::string aLatin1 = std::string(kMiB - 1, 'x') + std::string(1000, '\xE9') + "end";
+  struct Long {
+    const char* itsName;
+    const char* itsSuffix;
+    const std::string& itsContent;
+    bool itsIsText;
+    bool itsStaged;
+  };
+  const std::string aSmall = "small\n";
+  const Long aLongs[] = {{"long", "txt", aText, true, true},
+                         {"long", "bin", aBinary, false, true},
+                         {"long", "properties", aLatin1, true, true},
+                         {"short", "txt", aSmall, true, false}};
+  zqtc::vector<ObjectId> anObjects;
+  for (const Long& aLong : aLongs) {
+    ObjectMetaData aWritten;
+    ObjectVersion aVersion;
+    const ObjectId anObject = object("sandbox", aLong.itsName, aLong.itsSuffix);
+    repofun::writeObject(
+        anObject,
+        RCP<zqtc::string>(new zqtc::string(aLong.itsContent.data(), aLong.itsContent.size())),
+        aLong.itsIsText, aWritten, aVersion);
+    anObjects.push_back(
+        objectWith("sandbox", aLong.itsName, aLong.itsSuffix, objects::inactiveVersion, 0));
+    anObjects.back().getVersion() = aVersion;
+  }
+  const std::string aStagingDirectory = text(RepositoryAccess::stagingDirectoryName(
+      RepositoryAccess::WorkSpace::getWorkSpace()->getSettingsDirName()));
+  for (const bool aBulk : {true, false}) {
+    if (!aBulk) setParameterFlag(parameters::noBulkRead());
+    {
+      RepositoryAccess::ContentStaging aStaging(
+          RepositoryAccess::WorkSpace::getWorkSpace()->getSettingsDirName());
+      repofun::Contents aContents;
+      repofun::readContents(anObjects, aContents, &aStaging);
+      ASSERT_EQ(aContents.size(), 4u);
+      for (std::size_t i = 0; i < anObjects.size(); ++i) {
+        const repofun::Content& aContent =
+            aContents.find(anObjects[i].getWorkSpaceFileName())->second;
+        const std::string& anExpected = aLongs[i].itsContent;
+        EXPECT_EQ(aContent.isStaged(), aLongs[i].itsStaged) << i << " " << aBulk;
+        EXPECT_EQ(aContent.size(), anExpected.size()) << i << " " << aBulk;
+        EXPECT_EQ(text(aContent.sha1Value()),
+                  text(hash::calc(zqtc::string(anExpected.data(), anExpected.size()))))
+            << i << " " << aBulk;
+        std::string aRead;
+        if (aContent.isStaged()) {
+          RepositoryAccess::StagedContentReader aReader(*aContent.staged());
+          std::size_t aCount = 0;
+          while (const char* aPiece = aReader.next(aCount)) aRead.append(aPiece, aCount);
+        } else {
+          aRead = text(*aContent.bytes());
+        }
+        EXPECT_TRUE(aRead == anExpected) << i << " " << aBulk;
+      }
+    }
+    EXPECT_TRUE(!std::filesystem::exists(aStagingDirectory) ||
+                std::filesystem::is_empty(aStagingDirectory))
+        << aBulk;
+  }
+}
+
 TEST_F(ObjectReading, ContentsByKindOfVersionInBulkOrOneByOne) {
   // An inactive version of the own workspace "ws" to read beside the fixtures.
   ObjectMetaData aWritten;
@@ -145,11 +224,13 @@ TEST_F(ObjectReading, ContentsByKindOfVersionInBulkOrOneByOne) {
     // historical ones always one by one.
     EXPECT_EQ(repositoryCalls() - aBefore, aBulk ? 4u : 6u) << aBulk;
     ASSERT_EQ(aContents.size(), 5u);
-    EXPECT_EQ(text(*aContents.find(anObjects[0].getWorkSpaceFileName())->second), "Hello, world\n");
-    EXPECT_EQ(aContents.find(anObjects[1].getWorkSpaceFileName())->second->size(), 3000u);
-    EXPECT_EQ(aContents.find(anObjects[2].getWorkSpaceFileName())->second->size(), 11u);
-    EXPECT_EQ(text(*aContents.find(anObjects[3].getWorkSpaceFileName())->second), "draft text\n");
-    EXPECT_EQ(text(*aContents.find(aHistorical.getWorkSpaceFileName())->second), "old\n");
+    EXPECT_EQ(text(*aContents.find(anObjects[0].getWorkSpaceFileName())->second.bytes()),
+              "Hello, world\n");
+    EXPECT_EQ(aContents.find(anObjects[1].getWorkSpaceFileName())->second.size(), 3000u);
+    EXPECT_EQ(aContents.find(anObjects[2].getWorkSpaceFileName())->second.size(), 11u);
+    EXPECT_EQ(text(*aContents.find(anObjects[3].getWorkSpaceFileName())->second.bytes()),
+              "draft text\n");
+    EXPECT_EQ(text(*aContents.find(aHistorical.getWorkSpaceFileName())->second.bytes()), "old\n");
     EXPECT_EQ(aMetaData.find(anObjects[0].getWorkSpaceFileName())->second.itsVersionId, 2);
     EXPECT_EQ(aMetaData.find(anObjects[3].getWorkSpaceFileName())->second.itsType,
               objects::inactiveVersion);

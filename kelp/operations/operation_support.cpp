@@ -6,10 +6,10 @@
 
 namespace repofun {
 
-RCP<RepositoryAccess::RepositoryMessage> send(
-    const RepositoryAccess::RepositoryRequest& theRequest) {
+RCP<RepositoryAccess::RepositoryMessage> send(const RepositoryAccess::RepositoryRequest& theRequest,
+                                              RepositoryAccess::PartHandler* theParts) {
   RCP<RepositoryAccess::RepositoryMessage> aReply;
-  RepositoryAccess::Connection::call(aReply, theRequest);
+  RepositoryAccess::Connection::call(aReply, theRequest, theParts);
   return aReply;
 }
 

@@ -7,6 +7,7 @@
 
 #include "kelp/base/rcp.h"
 #include "kelp/base/utils.h"
+#include "kelp/repository/framed_message_reader.h"
 #include "kelp/repository/repository_message.h"
 #include "kelp/repository/repository_request.h"
 #include "kelp/repository/repository_response.h"
@@ -15,8 +16,10 @@ namespace repofun {
 
 // The reply to theRequest (in simulation mode a write request's is the
 // local success reply); "RCP nullpointer exception" without a connection.
-RCP<RepositoryAccess::RepositoryMessage> send(
-    const RepositoryAccess::RepositoryRequest& theRequest);
+// theParts (may be null) decides what the message keeps of each attachment
+// part (framed_message_reader.h).
+RCP<RepositoryAccess::RepositoryMessage> send(const RepositoryAccess::RepositoryRequest& theRequest,
+                                              RepositoryAccess::PartHandler* theParts = nullptr);
 
 inline bool accepted(const RepositoryAccess::RepositoryResponse& theResponse) {
   return theResponse.getErrorCode() == "0";

@@ -34,6 +34,14 @@ namespace RepositoryAccess {
 
 using Attachments = zqtc::vector<RCP<zqtc::string>>;
 
+// The fixed start of the framed form: the magic, then the count and the
+// JSON length.
+namespace framing {
+inline constexpr char magic[] = "repoV2";
+inline constexpr std::int64_t magicSize = 6;
+inline constexpr std::int64_t headerSize = 14;
+}  // namespace framing
+
 class RepositoryMessage {
  public:
   // No JSON text (an RCP to nothing) and no attachments.
@@ -57,7 +65,9 @@ class RepositoryMessage {
   // message" (no "repoV2"), "No attachment" (a count of 0 or less), and
   // with "Invalid JSON length: " or "Invalid attachment length: " for a
   // length that is negative or runs past the end. A reply of P pairs gives
-  // P text and P binary attachments, empty ones included.
+  // P text and P binary attachments, empty ones included. The reading is
+  // readFramedMessage's (framed_message_reader.h), which also reads a
+  // message piece by piece.
   static RepositoryMessage fromBuffer(const char* theBytes, std::int64_t theSize);
 
   // The first text (binary) attachment; fails with "Empty CDATA" ("Empty

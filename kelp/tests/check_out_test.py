@@ -8,7 +8,12 @@ hashes are computed by Python's hashlib, independently of kelp.
 The kill test stops kelp with SIGKILL at seeded moments of a checkout of
 1,000 files (when a seeded number of them is on disk), runs `kelp status`
 and then finds every file as it was or as the repository has it, and the
-status file recording each file as the disk holds it.
+status file recording each file as the disk holds it. Large attachments,
+which kelp stages in the settings directory as the reply is read, are
+checked out within 1.5 times their size in memory over a small checkout,
+killed at each change of a file an update makes (inside the staging writes
+too), and refused without a trace when the reply is short, cut, or holds
+a text that is no UTF-8, or when the disk fills while one is staged.
 
 Usage: check_out_test.py KELP [TestClass[.test_method]...]
 """
@@ -53,8 +58,8 @@ def statistics(*counts) -> str:
 
 def checked_out(file_name: str, content: bytes) -> bytes:
     """The content as a checkout writes it: text with CR LF line ends (no
-    lineEnd option), a properties file in Latin-1."""
-    if file_name.endswith(".png"):
+    lineEnd option), a properties file in Latin-1, a binary one as it is."""
+    if file_name.endswith((".png", ".bin")):
         return content
     if file_name.endswith(".properties"):
         content = content.decode("utf-8").encode("latin-1")
@@ -385,10 +390,8 @@ def write_steps(session, cwd: str, args) -> int:
         return int(text.read())
 
 
-class ResolveKillTest(unittest.TestCase):
-    """A resolution killed at each change of a file it makes, then the same
-    resolution again: every conflicted file ends as the chosen copy, and
-    none is deleted that the copy does not delete."""
+class StoppableTestCase(unittest.TestCase):
+    """A test that runs kelp_stoppable against the test server."""
 
     def setUp(self):
         reason = repository_session.missing()
@@ -396,6 +399,12 @@ class ResolveKillTest(unittest.TestCase):
             self.skipTest(reason)
         if not STOPPABLE:
             self.skipTest("KELP_STOPPABLE names no kelp_stoppable")
+
+
+class ResolveKillTest(StoppableTestCase):
+    """A resolution killed at each change of a file it makes, then the same
+    resolution again: every conflicted file ends as the chosen copy, and
+    none is deleted that the copy does not delete."""
 
     def test_a_killed_resolution_is_whole_or_undone(self):
         with RepositorySession(KELP) as session:
@@ -497,6 +506,235 @@ class LargeCheckOutTest(unittest.TestCase):
                 content = checked_out(name, files[name])
                 self.assertEqual(ws.file("calder/many/" + name), content)
                 self.assertEqual(records["calder/many/" + name][0], content_hash(content))
+
+    def test_a_large_attachment_is_held_once(self):
+        # A 64 MiB object over a checkout of one of 256 bytes: the library
+        # holds the reply once, and kelp stages the attachment into a file of
+        # its own as it reads it from there, so that it never holds it too:
+        # 0.97x its size in the Debug build, about 1.1x with the address
+        # sanitizer. Before, the reply was copied whole out of the
+        # statement and its parts out of that copy: 1.96x.
+        size = 64 * MIB
+        content = bytes(range(256)) * (size // 256)
+        with RepositorySession(KELP, content=False, lifetime=1800) as session:
+            session.repository.add_package("calder.small")
+            session.repository.add_object("calder.small", "small.bin", bytes(range(256)))
+            session.repository.add_package("calder.huge")
+            session.repository.add_object("calder.huge", "huge.bin", content)
+            small, _ = self.checked_out_peak(session, "calder.small")
+            large, ws = self.checked_out_peak(session, "calder.huge")
+            self.assertLess(large - small, size * 3 // 2,
+                            "peak %d MiB, %d MiB checking out 256 bytes"
+                            % (large >> 20, small >> 20))
+            self.assertTrue(ws.file("calder/huge/huge.bin") == content)
+            records, _ = ws.status()
+            self.assertEqual(records["calder/huge/huge.bin"][0], content_hash(content))
+            self.assertEqual(staged_left(ws), [])
+
+
+MIB = 1 << 20
+
+
+def large_contents(version: int) -> dict[str, bytes]:
+    """The files of the package calder.large at `version` as the repository
+    holds them: a binary file of three staging pieces and a bit, a text file
+    and a properties file of two pieces (its UTF-8 with a character on both
+    sides of the first piece's end), each staged as it is read, and a small
+    text file kept in memory."""
+    noise = random.Random(version)
+    return {
+        "größe.bin": noise.randbytes(3 * MIB + 17),
+        "large.txt": b"".join(b"line %07d of version %d\n" % (i, version)
+                              for i in range(2 * MIB // 24)),
+        "large.properties": ("x" * (MIB - 1) + "\u00e9" * 1000 + f"\nversion={version}\n"
+                             ).encode(),
+        "small.txt": f"small, version {version}\n".encode(),
+    }
+
+
+def staged_left(ws) -> list[str]:
+    """The files left in the workspace's staging directory, none when it is
+    gone."""
+    directory = os.path.join(ws.settings, "staging")
+    return sorted(os.listdir(directory)) if os.path.isdir(directory) else []
+
+
+def without_logs(files: dict) -> dict:
+    return {k: v for k, v in files.items() if "logs" not in k}
+
+
+class LargeAttachmentTest(unittest.TestCase):
+    """Large attachments checked out, and the replies and disks that fail
+    them: nothing is left half-written in place or behind in the staging
+    directory."""
+
+    PACKAGE = "calder.large"
+
+    def setUp(self):
+        reason = repository_session.missing()
+        if reason:
+            self.skipTest(reason)
+
+    def filled(self, session, version: int = 1) -> dict[str, bytes]:
+        if version == 1:
+            session.repository.add_package(self.PACKAGE)
+        files = large_contents(version)
+        for name, content in files.items():
+            session.repository.add_object(self.PACKAGE, name, content)
+        return files
+
+    def check_checked_out(self, ws, files: dict) -> None:
+        records, conflicts = ws.status()
+        self.assertEqual(conflicts, [])
+        for name, content in files.items():
+            written = checked_out(name, content)
+            self.assertEqual(ws.file("calder/large/" + name), written, name)
+            self.assertEqual(records["calder/large/" + name][0], content_hash(written), name)
+        self.assertEqual(staged_left(ws), [])
+
+    def test_large_attachments_are_checked_out_and_updated(self):
+        with RepositorySession(KELP, content=False) as session:
+            first = self.filled(session)
+            ws = Workspace(session)
+            code, out, err = ws.kelp("checkout", "package", self.PACKAGE, "--noTrack")
+            self.assertEqual((code, err), (0, ""), out)
+            self.check_checked_out(ws, first)
+            # A new version of each over the files in place, and one in
+            # conflict: its remote side staged into the diff file.
+            second = self.filled(session, 2)
+            with open(os.path.join(ws.top, "calder/large/large.txt"), "ab") as mine:
+                mine.write(b"mine\n")
+            code, out, err = ws.kelp("checkout", "package", self.PACKAGE, "--noTrack")
+            self.assertEqual((code, err), (0, ""), out)
+            self.assertEqual(ws.status()[1], ["calder/large/large.txt"])
+            self.assertEqual(ws.side("diff", "calder/large/large.txt"),
+                             checked_out("large.txt", second["large.txt"]))
+            self.assertEqual(ws.side("base", "calder/large/large.txt"),
+                             checked_out("large.txt", first["large.txt"]))
+            del second["large.txt"]
+            records, _ = ws.status()
+            for name, content in second.items():
+                self.assertEqual(ws.file("calder/large/" + name), checked_out(name, content))
+            self.assertEqual(staged_left(ws), [])
+
+    def test_a_short_or_cut_reply_leaves_the_workspace_as_it_was(self):
+        with RepositorySession(KELP, content=False) as session:
+            files = self.filled(session)
+            # Each call of a first checkout in turn answered with a frame cut
+            # inside the large binary attachment (a whole value that announces
+            # more than it holds: calls of shorter replies are answered in
+            # full), or with its reply cut on the wire and the connection
+            # closed (a shorter reply is sent whole, the connection closed
+            # after it).
+            for kind in ("short", "cut"):
+                failures = 0
+                for call in range(1, 10):
+                    ws = Workspace(session, f"ws_{kind}_{call}")
+                    before = without_logs(session.files(ws.top))
+                    session.restart(["--repository-fault", f"{kind}:{MIB + 100}@{call}"])
+                    code, out, err = ws.kelp("checkout", "package", self.PACKAGE, "--noTrack")
+                    with self.subTest(kind=kind, call=call):
+                        if code == 0:
+                            self.check_checked_out(ws, files)
+                            continue
+                        failures += 1
+                        if kind == "short":
+                            self.assertIn("Invalid attachment length", err)
+                        self.assertEqual(without_logs(session.files(ws.top)), before)
+                        self.assertEqual(staged_left(ws), [])
+                # short: the bulk read alone; cut: it and the calls before it.
+                self.assertGreater(failures, 0, kind)
+
+    def test_a_text_that_is_no_utf8_and_a_full_disk_write_nothing(self):
+        if not STOPPABLE:
+            self.skipTest("KELP_STOPPABLE names no kelp_stoppable")
+        with RepositorySession(KELP, content=False) as session:
+            first = self.filled(session)
+            ws = Workspace(session)
+            self.assertEqual(ws.kelp("checkout", "package", self.PACKAGE, "--noTrack")[0], 0)
+            before = without_logs(session.files(ws.top))
+            # A properties file of the repository whose UTF-8 breaks after
+            # two staging pieces.
+            session.repository.add_object(self.PACKAGE, "large.properties",
+                                          b"y" * (2 * MIB) + b"\xe2\x82\xac\n")
+            session.repository.add_object(self.PACKAGE, "small.txt", b"changed\n")
+            code, out, err = ws.kelp("checkout", "package", self.PACKAGE, "--noTrack")
+            self.assertEqual(code, 1)
+            self.assertIn('Could not convert CDATA of object {"package":"calder.large",'
+                          '"name":"large","suffix":"properties"} from UTF-8 to Latin-1', err)
+            self.assertEqual(without_logs(session.files(ws.top)), before)
+            self.assertEqual(staged_left(ws), [])
+            # The disk full at each of the first changes of files, those of
+            # the staging among them.
+            session.repository.add_object(self.PACKAGE, "large.properties", "good\n")
+            for step in range(1, 9):
+                code, out, err = stoppable_run(session, ws.top, ("checkout", "package",
+                                                                 self.PACKAGE, "--noTrack"),
+                                               KELP_TEST_FULL_DISK_AT_WRITE_STEP=step)
+                with self.subTest(step=step):
+                    self.assertEqual(code, 1, out)
+                    self.assertIn("No space left on device", err)
+                    self.assertEqual(without_logs(session.files(ws.top)), before)
+                    self.assertEqual(staged_left(ws), [])
+            del first
+
+
+class LargeAttachmentKillTest(StoppableTestCase):
+    """An update of large attachments killed at each change of a file it
+    makes, the writes of the staged files included: every file then holds
+    its old content or its new one, `kelp status` finds the status file as
+    the disk is, and nothing is left staged or beside the files."""
+
+    PACKAGE = "calder.large"
+
+    def test_a_killed_update_keeps_every_file_old_or_new(self):
+        with RepositorySession(KELP, content=False) as session:
+            session.repository.add_package(self.PACKAGE)
+            old = {n: checked_out(n, c) for n, c in large_contents(1).items()}
+            for name, content in large_contents(1).items():
+                session.repository.add_object(self.PACKAGE, name, content)
+            ws = Workspace(session)
+            args = ("checkout", "package", self.PACKAGE, "--noTrack")
+            self.assertEqual(ws.kelp(*args)[0], 0)
+            snapshot = os.path.join(session.root, "snapshot")
+            shutil.copytree(ws.top, snapshot, symlinks=True)
+            new = {n: checked_out(n, c) for n, c in large_contents(2).items()}
+            for name, content in large_contents(2).items():
+                session.repository.add_object(self.PACKAGE, name, content)
+
+            def restore():
+                shutil.rmtree(ws.top)
+                shutil.copytree(snapshot, ws.top, symlinks=True)
+
+            restore()
+            steps = write_steps(session, ws.top, args)
+            self.assertGreater(steps, 12)
+            for step in range(1, steps + 1):
+                with self.subTest(step=step):
+                    restore()
+                    code, _, _ = stoppable_run(session, ws.top, args,
+                                               KELP_TEST_STOP_AT_WRITE_STEP=step)
+                    self.assertEqual(code, -signal.SIGKILL)
+                    lock = os.path.join(ws.settings, ".lock")
+                    if os.path.exists(lock):
+                        os.unlink(lock)  # stale, as the user is told
+                    code, out, err = ws.kelp("status", "package", self.PACKAGE)
+                    self.assertEqual((code, err), (0, ""), out)
+                    records, conflicts = ws.status()
+                    self.assertEqual(conflicts, [])
+                    on_disk = ws.files("calder/large")
+                    self.assertEqual(sorted(on_disk), sorted(new))  # nothing beside them
+                    for name, content in on_disk.items():
+                        self.assertIn(content, (old[name], new[name]), name)
+                        self.assertEqual(records["calder/large/" + name][0],
+                                         content_hash(content), name)
+                    self.assertEqual(staged_left(ws), [])
+                    self.assertFalse(os.path.exists(
+                        os.path.join(ws.settings, ".kelpStatus.journal")))
+            # Killed last at the final change, the next checkout completes.
+            code, out, err = ws.kelp(*args)
+            self.assertEqual((code, err), (0, ""), out)
+            self.assertEqual(ws.files("calder/large"), new)
 
 
 class KillTest(unittest.TestCase):

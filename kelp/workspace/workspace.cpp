@@ -13,6 +13,7 @@
 #include "kelp/base/system_error.h"
 #include "kelp/base/utils.h"
 #include "kelp/regexp/reg_exp.h"
+#include "kelp/workspace/staged_contents.h"
 #include "platform/file.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/iostream.h"
@@ -235,6 +236,8 @@ void WorkSpace::open(bool theLock) {
   if (journalIsOurs()) {
     itsJournalOwned = replayStatusJournal(statusJournalFileName(itsSettingsDirName),
                                           *itsWorkSpaceStatusFile, itsSrcDirName);
+    // What a run killed while it received left staged (staged_contents.h).
+    if (!isSimulation()) removeStagedContents(itsSettingsDirName);
   }
 }
 

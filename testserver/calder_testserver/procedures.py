@@ -14,7 +14,7 @@ and declared types, and what a call does.
 | TWO_RESULTS | IN N INTEGER | two result sets: N rows of the column N (1 .. N), then one row of N and TEXT "N rows" |
 | PRINT_LINES | IN TEXT NVARCHAR(5000) | prints each line of TEXT (the pieces between line feeds) |
 | WAIT_FOR_CANCEL | IN SECONDS INTEGER | runs until it is cancelled, or SECONDS (at most 300) have passed |
-| SYS.REPOSITORY_REST | IN REQUEST VARBINARY, OUT RESPONSE VARBINARY | the repository's framed reply to a framed request (repository/); --repository-fault closes the connection at a given call, or cuts its reply |
+| SYS.REPOSITORY_REST | IN REQUEST VARBINARY, OUT RESPONSE VARBINARY | the repository's framed reply to a framed request (repository/); --repository-fault closes the connection at a given call, cuts its reply, or sends a shortened frame |
 | REPEAT_LOB | IN TEXT NCLOB, IN TIMES INTEGER, OUT TEXTS NCLOB, OUT BYTES BLOB | TEXTS is TEXT TIMES times over, BYTES its UTF-8 bytes (at most 16 MiB of text) |
 | STREAM_COPY | IN SOURCE BRISCSTREAM, IN TARGET BRISCSTREAM, IN BATCH INTEGER, OUT ROWS INTEGER | the rows of the input stream SOURCE, BATCH a round, into the output stream TARGET, each row's bytes reversed; ROWS their number (stream_requests.py) |
 | LOB_DIGEST | IN DATA BLOB, IN TEXT NCLOB | one result set of one row: BYTES and BYTES_SHA256 of DATA (its length, the SHA-256 of its bytes in hex), CODE_POINTS and TEXT_SHA256 of TEXT (its characters, the SHA-256 of its UTF-8) |
@@ -128,6 +128,9 @@ def _repository_rest(call, values) -> Effect:
     if fault is not None and fault.kind == "close":
         raise Disconnected
     reply = repository_dispatch.answer(repository.shared_store(), bytes(request))
+    if fault is not None and fault.kind == "short":
+        # A whole value that holds less than its frame announces.
+        return Effect([reply[:fault.cut]])
     return Effect([reply], cut=None if fault is None else fault.cut)
 
 

@@ -11,6 +11,7 @@ WebSocket fault peer runs it in-process over a socket pair.
 
 import argparse
 import contextlib
+import dataclasses
 import select
 import socket
 import sqlite3
@@ -80,9 +81,11 @@ def server_arguments(parser: argparse.ArgumentParser) -> argparse.ArgumentParser
                          help="keep the repository in this SQLite file (made and seeded when "
                          "new) instead of in memory")
     session.add_argument("--repository-fault", action="append", default=[], metavar="KIND[:M]@N",
-                         help="close (no reply, the request not carried out) or cut:M (carried "
-                         "out, the reply cut after M bytes, then closed) for the server's N-th "
-                         "call of the repository procedure (all sessions' calls counted)")
+                         help="close (no reply, the request not carried out), cut:M (carried "
+                         "out, the reply cut after M bytes, then closed) or short:M (carried "
+                         "out, the framed message cut to its first M bytes and sent as the "
+                         "whole value, the connection kept) for the server's N-th call of the "
+                         "repository procedure (all sessions' calls counted)")
     return parser
 
 
@@ -123,11 +126,16 @@ def session_state(args: argparse.Namespace, parser: argparse.ArgumentParser):
 
 def repository_faults(texts: list[str]) -> dict:
     """Call number -> the fault of --repository-fault; ValueError for
-    another kind, a bad text or a number given twice."""
-    faults = request_faults(texts)
+    another kind, a bad text or a number given twice. short:M is read as
+    cut:M is, and keeps its own kind."""
+    shortened = {text: text.startswith("short:") for text in texts}
+    faults = request_faults(["cut" + t[len("short"):] if shortened[t] else t for t in texts])
+    for number, text in zip(faults, texts):
+        if shortened[text]:
+            faults[number] = dataclasses.replace(faults[number], kind="short")
     for fault in faults.values():
-        if fault.kind not in ("close", "cut"):
-            raise ValueError(f"repository fault {fault.kind!r}: close or cut:M")
+        if fault.kind not in ("close", "cut", "short"):
+            raise ValueError(f"repository fault {fault.kind!r}: close, cut:M or short:M")
     return faults
 
 

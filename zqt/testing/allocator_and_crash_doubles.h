@@ -15,7 +15,8 @@
 
 namespace zqtc::testing {
 
-// A malloc allocator that counts live blocks and fails every allocation
+// A malloc allocator that counts live blocks and their bytes (the blocks'
+// usable sizes) with the most they reached, and fails every allocation
 // from the (fail_after + 1)-th on while failing is armed.
 class counting_allocator : public zqtc_extern::ZqtMallocAllocator {
  public:
@@ -28,11 +29,16 @@ class counting_allocator : public zqtc_extern::ZqtMallocAllocator {
     if (block != nullptr) {
       ++allocations_;
       ++live_;
+      live_bytes_ += block_size(block, size, caller);
+      if (live_bytes_ > peak_bytes_) peak_bytes_ = live_bytes_;
     }
     return block;
   }
   void deallocate(void* block, const void* caller) noexcept override {
-    if (block != nullptr) --live_;
+    if (block != nullptr) {
+      --live_;
+      live_bytes_ -= block_size(block, 0, caller);
+    }
     ZqtMallocAllocator::deallocate(block, caller);
   }
 
@@ -43,12 +49,18 @@ class counting_allocator : public zqtc_extern::ZqtMallocAllocator {
   }
   void stop_failing() noexcept { fail_armed_ = false; }
   std::ptrdiff_t live_blocks() const noexcept { return live_; }
+  std::size_t live_bytes() const noexcept { return live_bytes_; }
+  // The most bytes live since the start or the last reset_peak.
+  std::size_t peak_bytes() const noexcept { return peak_bytes_; }
+  void reset_peak() noexcept { peak_bytes_ = live_bytes_; }
 
  private:
   bool fail_armed_ = false;
   std::size_t fail_after_ = 0;
   std::size_t allocations_ = 0;
   std::ptrdiff_t live_ = 0;
+  std::size_t live_bytes_ = 0;
+  std::size_t peak_bytes_ = 0;
 };
 
 // Default handlers that record what is reported to them. Installed for the

@@ -21,11 +21,14 @@
 
 namespace kelp_testing {
 
-// The content the table repository gives version theVersion of theFile.
+// The content the table repository gives version theVersion of theFile,
+// filled up to theSize bytes when it is shorter.
 inline std::string remoteContent(const std::string& theFile, std::int32_t theType,
-                                 std::int32_t theVersion) {
-  return theFile + " type " + std::to_string(theType) + " version " + std::to_string(theVersion) +
-         "\n";
+                                 std::int32_t theVersion, std::size_t theSize = 0) {
+  std::string aContent = theFile + " type " + std::to_string(theType) + " version " +
+                         std::to_string(theVersion) + "\n";
+  if (aContent.size() < theSize) aContent.resize(theSize, 'f');
+  return aContent;
 }
 
 class TableRepository final : public checkout::CheckOutRepository {
@@ -59,21 +62,30 @@ class TableRepository final : public checkout::CheckOutRepository {
     theVersion = objects::ObjectVersion();
     ++itsBaseReads;
   }
+  // Each content from the table, staged when theStaging stages its size.
   void readContents(const zqtc::vector<objects::ObjectId>& theObjects,
-                    repofun::Contents& theContents) override {
+                    repofun::Contents& theContents,
+                    RepositoryAccess::ContentStaging* theStaging) override {
     for (const objects::ObjectId& anObject : theObjects) {
-      const std::string aContent =
-          remoteContent(std::string(anObject.getWorkSpaceFileName().c_str()),
-                        anObject.getMetaData().itsType, anObject.getMetaData().itsVersionId);
-      theContents.insert(zqtc::pair<const zqtc::string, RCP<zqtc::string>>(
-          anObject.getWorkSpaceFileName(),
-          RCP<zqtc::string>(new zqtc::string(aContent.data(), aContent.size()))));
+      const std::string aContent = remoteContent(
+          std::string(anObject.getWorkSpaceFileName().c_str()), anObject.getMetaData().itsType,
+          anObject.getMetaData().itsVersionId, itsContentSize);
+      repofun::Content aRead(RCP<zqtc::string>(new zqtc::string(aContent.data(), aContent.size())));
+      if (theStaging != nullptr && theStaging->stages(aContent.size())) {
+        const RCP<RepositoryAccess::StagedContentWriter> aWriter = theStaging->begin();
+        aWriter->append(aContent.data(), aContent.size());
+        aRead = repofun::Content(aWriter->finish());
+        ++itsStagedContents;
+      }
+      theContents.try_emplace(anObject.getWorkSpaceFileName(), aRead);
     }
     ++itsContentReads;
   }
 
+  std::size_t itsContentSize = 0;  // the contents' size at least
   int itsBaseReads = 0;
   int itsContentReads = 0;
+  int itsStagedContents = 0;
 
  private:
   std::map<std::string, std::pair<std::int32_t, bool>> itsLatest;

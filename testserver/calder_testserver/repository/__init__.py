@@ -43,8 +43,9 @@ def use_faults(faults: dict) -> None:
     """The faults of the process's repository calls: call number (from 1,
     every session's calls counted together) -> its fault (close: no reply
     and the request not carried out; cut: the request carried out and its
-    reply cut after so many bytes; both close the connection); the count
-    starts again."""
+    reply cut after so many bytes; both close the connection; short: the
+    request carried out and its framed message cut to so many bytes, sent
+    as a whole value); the count starts again."""
     global _faults, _calls
     with _lock:
         _faults, _calls = dict(faults), 0

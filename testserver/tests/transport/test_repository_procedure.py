@@ -11,7 +11,7 @@ import pytest
 from calder_testserver.protocol import (MessageType, Part, PartKind, encode_parameter_field,
                                         id_list_part)
 from calder_testserver.repository.filling import RepositoryFile
-from calder_testserver.repository.framing import Message, frame, unframe
+from calder_testserver.repository.framing import FramingError, Message, frame, unframe
 from calder_testserver.testing.processes import started
 from calder_testserver.testing.sql_client import SqlClient
 
@@ -132,3 +132,22 @@ def test_a_repository_fault_ends_the_connection_at_the_call_it_names(filled, tmp
     assert len(received) == (40 if carried_out else 0)
     assert filled.inactive_objects() == ({("calder.work", "a.txt"): b"lost?\n"}
                                          if carried_out else {})
+
+
+def test_a_shortened_reply_is_a_whole_value_that_holds_less_than_its_frame(filled, tmp_path):
+    """short:M@N: the call is carried out and answered in full on a connection
+    that goes on, but its value holds only the first M bytes of the framed
+    message, whose lengths announce more."""
+    with started("serve", "--repository-db", filled.path, "--repository-fault", "short:20@2",
+                 tmp_path=tmp_path) as running:
+        with SqlClient.tcp(running.port) as client:
+            prepared = client.prepare("{CALL SYS.REPOSITORY_REST(?, ?)}")
+            body = {"action": "get", "what": "contentVendor"}
+            whole = repository_call(client, prepared, body)
+            short = repository_call(client, prepared, body)
+            again = repository_call(client, prepared, body)
+    assert short == whole[:20] and len(whole) > 20
+    assert struct.unpack_from("<i", short, 10)[0] > len(short) - 14  # the JSON runs past it
+    with pytest.raises(FramingError):
+        unframe(short)
+    assert again == whole

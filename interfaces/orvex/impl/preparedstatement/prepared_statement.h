@@ -65,6 +65,7 @@
 
 #include "interfaces/orvex/impl/lob/lob.h"
 #include "interfaces/orvex/impl/lob/lob_hosts.h"
+#include "interfaces/orvex/impl/preparedstatement/output_row.h"
 #include "interfaces/orvex/impl/preparedstatement/parse_info.h"
 #include "interfaces/orvex/impl/statement/statement.h"
 #include "interfaces/orvex/impl/translators/parameter.h"
@@ -191,9 +192,13 @@ class PreparedStatement : public Statement,
   // last execution into `buffer` (`size` bytes, never more):
   // ORVEX_OK, ORVEX_DATA_TRUNC with the full length in the indicator, or a
   // failure (75 for an index that is not an output parameter, 142 when the
-  // execution sent no output parameters).
+  // execution sent no output parameters). With `startPosition` (1-based;
+  // 0 counts as 1) the value from that byte or character on, as a piece of
+  // a piecewise read: the indicator then holds the length from there, and
+  // a position past the end gives ORVEX_NO_DATA_FOUND.
   ORVEX_Retcode getObject(std::int32_t index, std::int32_t hostType, void* buffer,
-                          std::int64_t* indicator, std::int64_t size, bool terminate) noexcept;
+                          std::int64_t* indicator, std::int64_t size, bool terminate,
+                          const std::int64_t* startPosition = nullptr) noexcept;
 
   // ---- Metadata ----
 
@@ -431,8 +436,8 @@ class PreparedStatement : public Statement,
   ORVEX_Retcode closeOutputLOB(LOB& lob) noexcept;
   // getObject's conversion, without its trace and keeping the errors.
   ORVEX_Retcode convertOutputParameter(std::int32_t index, std::int32_t hostType, void* buffer,
-                                       std::int64_t* indicator, std::int64_t size,
-                                       bool terminate) noexcept;
+                                       std::int64_t* indicator, std::int64_t size, bool terminate,
+                                       const std::int64_t* startPosition = nullptr) noexcept;
   // The row counts of a ROWSAFFECTED part into the row status.
   void setRowsAffected(const Communication::Protocol::Part& part) noexcept;
   // The value supplied at execute for row `row` of parameter `index`, or null.
@@ -459,8 +464,8 @@ class PreparedStatement : public Statement,
   zqtc::vector<Conversion::Parameter> bindings_;  // by index - 1; host type 0: not bound
   std::uint64_t bindingType_ = 0;
   bool directExecuteMode_ = false;
-  // The OUTPUTPARAMETERS row of the last execution (a copy of its data).
-  zqtc::vector<std::uint8_t> outputRow_;
+  // The OUTPUTPARAMETERS row of the last execution, where its reply holds it.
+  OutputRow outputRow_;
   bool hasOutputRow_ = false;
   // Data at execute: the values still to be supplied, in order.
   zqtc::vector<SuppliedValue> supplied_;

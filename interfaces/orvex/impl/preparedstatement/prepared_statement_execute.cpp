@@ -291,7 +291,12 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
         if (lobs != ORVEX_OK) rc = lobs;
       }
       if (rc == ORVEX_OK && converterWarning) rc = ORVEX_SUCCESS_WITH_INFO;
-      reply.release();
+      // The output row stays where the reply holds it (output_row.h).
+      if (!outputRow_.keep(reply)) {
+        hasOutputRow_ = false;
+        itemErrors().addMemoryAllocationFailed(1);
+        rc = ORVEX_NOT_OK;
+      }
       if ((rc == ORVEX_OK || rc == ORVEX_SUCCESS_WITH_INFO) && hasOutputRow_) {
         const ORVEX_Retcode filled = fillOutputBindings();
         if (filled != ORVEX_OK && (filled != ORVEX_SUCCESS_WITH_INFO || rc == ORVEX_OK)) {
@@ -525,8 +530,8 @@ ORVEX_Retcode PreparedStatement::readExecuteReply(ReplyPacket& reply) {
     if (part.getPartKind() == P::partKindCode(P::PartKind::ROWSAFFECTED) && getRowArraySize() > 1) {
       setRowsAffected(part);
     } else if (part.getPartKind() == P::partKindCode(P::PartKind::OUTPUTPARAMETERS)) {
-      const std::uint8_t* data = part.getData();
-      outputRow_.assign(data, data + part.getReadableLength());
+      // Taken with the reply once it is read (sendExecute).
+      outputRow_.locate(part.getData(), part.getReadableLength());
       hasOutputRow_ = true;
       outputConnectionId_ = reply.getPhysicalConnectionId();
     }

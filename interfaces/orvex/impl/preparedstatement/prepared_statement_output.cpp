@@ -1,8 +1,9 @@
 // The output parameters of the last execution: the OUTPUTPARAMETERS row
-// (one field per OUT and IN OUT parameter, in parameter order) kept as a
-// copy, each value converted into the caller's buffer by the output
-// conversion dispatcher on request, as a result column's value is. After
-// the execution each bound OUT and IN OUT parameter takes its value in its
+// (one field per OUT and IN OUT parameter, in parameter order) where its
+// reply holds it (output_row.h), each value converted into the caller's
+// buffer by the output conversion dispatcher on request, as a result
+// column's value is, whole or from a start position on. After the
+// execution each bound OUT and IN OUT parameter takes its value in its
 // bound buffer the same way. A LOB output parameter's value is read through
 // its ReadLOB (prepared_statement_output_lobs.cpp); the value of a column
 // encrypted on the client is decrypted before its conversion.
@@ -39,11 +40,13 @@ class OutputSettings final : public Conversion::ConversionSettings {
 
 ORVEX_Retcode PreparedStatement::getObject(std::int32_t index, std::int32_t hostType, void* buffer,
                                            std::int64_t* indicator, std::int64_t size,
-                                           bool terminate) noexcept {
+                                           bool terminate,
+                                           const std::int64_t* startPosition) noexcept {
   Session::StatementConnection& c = connection();
   MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::getObject");
   clearItemErrors();
-  const ORVEX_Retcode rc = convertOutputParameter(index, hostType, buffer, indicator, size, terminate);
+  const ORVEX_Retcode rc =
+      convertOutputParameter(index, hostType, buffer, indicator, size, terminate, startPosition);
   const Conversion::Translator* target =
       parseInfo_ != nullptr && index > 0 ? parseInfo_->getParameterTranslator(index) : nullptr;
   // Only a value that reached the conversion is traced.
@@ -122,10 +125,9 @@ bool PreparedStatement::locateOutputField(std::int32_t index, const std::uint8_t
   return true;
 }
 
-ORVEX_Retcode PreparedStatement::convertOutputParameter(std::int32_t index, std::int32_t hostType,
-                                                        void* buffer, std::int64_t* indicator,
-                                                        std::int64_t size,
-                                                        bool terminate) noexcept {
+ORVEX_Retcode PreparedStatement::convertOutputParameter(
+    std::int32_t index, std::int32_t hostType, void* buffer, std::int64_t* indicator,
+    std::int64_t size, bool terminate, const std::int64_t* startPosition) noexcept {
   Session::StatementConnection& c = connection();
   Conversion::Translator* target =
       parseInfo_ != nullptr && index > 0 ? parseInfo_->getParameterTranslator(index) : nullptr;
@@ -147,7 +149,7 @@ ORVEX_Retcode PreparedStatement::convertOutputParameter(std::int32_t index, std:
   if (!locateOutputField(index, field, length)) return ORVEX_NOT_OK;
   if (isLOBFieldTypeCode(target->getTypeCode())) {
     return readOutputLOB(*target, index, field, length, hostType, buffer, indicator, size,
-                         terminate, nullptr);
+                         terminate, startPosition);
   }
   const StatementSettings& f = c.sessionSettings();
   const OutputSettings settings(f);
@@ -163,6 +165,7 @@ ORVEX_Retcode PreparedStatement::convertOutputParameter(std::int32_t index, std:
   options.columnIndex = static_cast<std::uint32_t>(index);
   options.typeCode = target->getTypeCode();
   options.hostType = hostType;
+  options.startPosition = startPosition != nullptr ? *startPosition : 0;
   Conversion::DatabaseValue value;
   value.value = field;
   value.length = static_cast<std::uint32_t>(length);

@@ -421,6 +421,90 @@ TEST(PreparedStatementOutput, ReadsOutputParametersBoundedByTheBuffer) {
   EXPECT_EQ(f.s->getObject(4, ORVEX_HOSTTYPE_UTF8, buffer, &indicator, 8, true), ORVEX_NOT_OK);
 }
 
+// A long output value read in pieces from start positions: each piece is
+// the value's bytes from there, the indicator the length from there,
+// ORVEX_DATA_TRUNC while more follows, ORVEX_NO_DATA_FOUND past the end.
+TEST(PreparedStatementOutput, ReadsAnOutputValueInPiecesFromAStartPosition) {
+  PreparedStatementFixture f;
+  ASSERT_EQ(f.prepare("CALL P(?)", prepareReply(8, 3, {{VARBINARY, 4, 1 << 20}})), ORVEX_OK);
+  Bytes value(70000);
+  for (std::size_t i = 0; i < value.size(); ++i) value[i] = static_cast<std::uint8_t>(i * 31 + 7);
+  const Bytes field = P::testing::concat(
+      {P::testing::lengthHeader(static_cast<std::uint32_t>(value.size())), value});
+  f.c.replies.push_back(
+      ReplyBuilder(8, 1 << 18).part(P::PartKind::OUTPUTPARAMETERS, field, 1).bytes());
+  ASSERT_EQ(f.s->dispatchExecute(), ORVEX_OK) << f.errorText();
+  const auto size = static_cast<std::int64_t>(value.size());
+  struct Case {
+    std::int64_t start;
+    std::int64_t buffer;
+    ORVEX_Retcode expected;
+    std::int64_t indicator;  // the length from the start on
+  };
+  for (const Case c :
+       {Case{0, 1000, ORVEX_DATA_TRUNC, size}, Case{1, 1000, ORVEX_DATA_TRUNC, size},
+        Case{2, 1000, ORVEX_DATA_TRUNC, size - 1}, Case{size - 999, 1000, ORVEX_OK, 1000},
+        Case{size - 1000, 1000, ORVEX_DATA_TRUNC, 1001}, Case{size, 1000, ORVEX_OK, 1},
+        Case{size + 1, 1000, ORVEX_OK, 0}, Case{size + 2, 1000, ORVEX_NO_DATA_FOUND, -7}}) {
+    Bytes piece(static_cast<std::size_t>(c.buffer) + 1, 0xEE);
+    std::int64_t indicator = -7;
+    const std::int64_t position = c.start;
+    EXPECT_EQ(f.s->getObject(1, ORVEX_HOSTTYPE_BINARY, piece.data(), &indicator, c.buffer, false,
+                             &position),
+              c.expected)
+        << c.start << ": " << f.errorText();
+    EXPECT_EQ(indicator, c.indicator) << c.start;
+    const std::int64_t from = std::max<std::int64_t>(c.start, 1) - 1;
+    const std::int64_t delivered = std::max<std::int64_t>(
+        0, std::min(c.buffer, c.expected == ORVEX_NO_DATA_FOUND ? 0 : size - from));
+    EXPECT_TRUE(std::equal(piece.begin(), piece.begin() + delivered, value.begin() + from))
+        << c.start;
+    EXPECT_EQ(piece[static_cast<std::size_t>(delivered)], 0xEE) << c.start;  // nothing more
+  }
+  // Pieces of an odd size add up to the value.
+  Bytes collected;
+  for (std::int64_t position = 1; position <= size; position += 4093) {
+    std::uint8_t piece[4093];
+    std::int64_t indicator = 0;
+    const ORVEX_Retcode rc =
+        f.s->getObject(1, ORVEX_HOSTTYPE_BINARY, piece, &indicator, sizeof piece, false, &position);
+    ASSERT_TRUE(rc == ORVEX_OK || rc == ORVEX_DATA_TRUNC) << f.errorText();
+    collected.insert(collected.end(), piece,
+                     piece + std::min<std::int64_t>(indicator, sizeof piece));
+  }
+  EXPECT_EQ(collected, value);
+}
+
+// The output row of a reply in a buffer of its own is read where the reply
+// holds it: the execution of a 2 MiB output value allocates the reply
+// once (beside the request's packet of 1 MiB), not again for a copy of
+// its row.
+TEST(PreparedStatementOutput, AReplyOfItsOwnHoldsTheOutputRowWithoutACopy) {
+  PreparedStatementFixture f;
+  ASSERT_EQ(f.prepare("CALL P(?)", prepareReply(8, 3, {{VARBINARY, 4, 1 << 22}})), ORVEX_OK);
+  constexpr std::size_t kValue = std::size_t{1} << 21;
+  const Bytes field = P::testing::concat(
+      {P::testing::lengthHeader(static_cast<std::uint32_t>(kValue)), Bytes(kValue, 0x5A)});
+  f.c.replies.push_back(
+      ReplyBuilder(8, kValue + 4096).part(P::PartKind::OUTPUTPARAMETERS, field, 1).bytes());
+  f.allocator.reset_peak();
+  const std::size_t before = f.allocator.live_bytes();
+  ASSERT_EQ(f.s->dispatchExecute(), ORVEX_OK) << f.errorText();
+  EXPECT_LT(f.allocator.peak_bytes() - before, 2 * kValue);
+  std::uint8_t last[2] = {};
+  std::int64_t indicator = 0;
+  const std::int64_t position = kValue;
+  EXPECT_EQ(f.s->getObject(1, ORVEX_HOSTTYPE_BINARY, last, &indicator, 2, false, &position),
+            ORVEX_OK);
+  EXPECT_EQ(indicator, 1);
+  EXPECT_EQ(last[0], 0x5A);
+  // The next execution gives the kept reply back.
+  f.c.replies.push_back(
+      ReplyBuilder(8).part(P::PartKind::OUTPUTPARAMETERS, Bytes{1, 0x01}, 1).bytes());
+  ASSERT_EQ(f.s->dispatchExecute(), ORVEX_OK) << f.errorText();
+  EXPECT_LT(f.allocator.live_bytes(), before + kValue / 4);
+}
+
 TEST(PreparedStatementDataAtExecute, CollectsThePiecesAndSendsThemAsOneValue) {
   PreparedStatementFixture f;
   prepareInsert(f);

@@ -154,6 +154,22 @@ ORVEX_Retcode ORVEX_PreparedStatement::putData(void* data, std::int64_t* lengthI
 ORVEX_Retcode ORVEX_PreparedStatement::getObject(int index, ORVEX_HostType hostType, void* buffer,
                                                  std::int64_t* lengthIndicator,
                                                  std::int64_t bufferSize, bool terminate) {
+  return readOutput(index, hostType, buffer, lengthIndicator, bufferSize, nullptr, terminate);
+}
+
+ORVEX_Retcode ORVEX_PreparedStatement::getObject(int index, ORVEX_HostType hostType, void* buffer,
+                                                 std::int64_t* lengthIndicator,
+                                                 std::int64_t bufferSize,
+                                                 std::int64_t startPosition, bool terminate) {
+  return readOutput(index, hostType, buffer, lengthIndicator, bufferSize, &startPosition,
+                    terminate);
+}
+
+ORVEX_Retcode ORVEX_PreparedStatement::readOutput(int index, ORVEX_HostType hostType, void* buffer,
+                                                  std::int64_t* lengthIndicator,
+                                                  std::int64_t bufferSize,
+                                                  const std::int64_t* startPosition,
+                                                  bool terminate) {
   return ORVEX::inItemFrame(statementStorage(), ORVEX_NOT_OK, [&](Statement& s) {
     if ((index == kServerCPUTimeIndex || index == kServerMemoryUsageIndex) &&
         hostType == ORVEX_HOSTTYPE_INT8) {
@@ -173,7 +189,8 @@ ORVEX_Retcode ORVEX_PreparedStatement::getObject(int index, ORVEX_HostType hostT
       s.error().setRuntimeError(s, ORVEX::RuntimeError::INVALID_COLUMN_INDEX, index);
       return ORVEX_NOT_OK;
     }
-    return preparedOf(s).getObject(index, hostType, buffer, lengthIndicator, bufferSize, terminate);
+    return preparedOf(s).getObject(index, hostType, buffer, lengthIndicator, bufferSize, terminate,
+                                   startPosition);
   });
 }
 

@@ -280,8 +280,8 @@ TEST_F(PreparedStatementsAgainstTheServer, ArrayWithAFailingRow) {
 
 // The procedure echoes its binary input reversed into its output parameter;
 // the 1 MB value does not fit the first request packet, and the output is
-// read whole and then into a smaller buffer (truncated, its full length
-// reported).
+// read whole, then into a smaller buffer (truncated, its full length
+// reported), then in pieces from start positions.
 TEST_F(PreparedStatementsAgainstTheServer, BinaryEchoProcedure) {
   ORVEX_PreparedStatement& p = prepared("CALL REVERSE_BYTES(?, ?)");
   ORVEX_ParameterMetaData* m = p.getParameterMetaData();
@@ -315,6 +315,22 @@ TEST_F(PreparedStatementsAgainstTheServer, BinaryEchoProcedure) {
     EXPECT_EQ(indicator, static_cast<std::int64_t>(size));
     EXPECT_EQ(small[0], input[size - 1]);
     EXPECT_EQ(small[1], 0xAA);  // never more than the buffer size
+    // In pieces from start positions: each the bytes from there, the
+    // indicator the length from there; past the end no data.
+    std::vector<std::uint8_t> pieces;
+    const auto whole = static_cast<std::int64_t>(size);
+    for (std::int64_t position = 1; position <= whole; position += 1000) {
+      std::uint8_t piece[1000];
+      const ORVEX_Retcode rc =
+          p.getObject(2, ORVEX_HOSTTYPE_BINARY, piece, &indicator, sizeof piece, position, false);
+      ASSERT_EQ(rc, whole - position + 1 > 1000 ? ORVEX_DATA_TRUNC : ORVEX_OK)
+          << size << " at " << position << ": " << p.error().getErrorText();
+      ASSERT_EQ(indicator, whole - position + 1);
+      pieces.insert(pieces.end(), piece, piece + std::min<std::int64_t>(indicator, 1000));
+    }
+    EXPECT_TRUE(std::equal(input.rbegin() + 1, input.rend(), pieces.begin(), pieces.end())) << size;
+    EXPECT_EQ(p.getObject(2, ORVEX_HOSTTYPE_BINARY, small, &indicator, 1, whole + 2, false),
+              ORVEX_NO_DATA_FOUND);
   }
 }
 

@@ -40,7 +40,8 @@ class OneConnectionFromThreads : public testing::ConnectedTestServerSystemSuite 
   }
   // The one value of `query` on a statement of `s`'s connection, as text.
   static std::string single(ORVEX_Statement& s, const char* query) {
-    if (s.execute(query, UTF8) != ORVEX_OK) return "<" + std::string(s.error().getErrorText()) + ">";
+    if (s.execute(query, UTF8) != ORVEX_OK)
+      return "<" + std::string(s.error().getErrorText()) + ">";
     ORVEX_ResultSet* rows = s.getResultSet();
     if (rows == nullptr || rows->next() != ORVEX_OK) return "<no row>";
     return text(*rows, 1);
@@ -88,10 +89,8 @@ TEST_F(OneConnectionFromThreads, StatementsOfSeveralThreadsRunOnOneConnection) {
       // Binding takes no lock: each thread binds only its own statement.
       if (insert->bindParameter(1, ORVEX_HOSTTYPE_INT4, &writer, &intLength, sizeof writer) !=
               ORVEX_OK ||
-          insert->bindParameter(2, ORVEX_HOSTTYPE_INT4, &row, &intLength, sizeof row) !=
-              ORVEX_OK ||
-          insert->bindParameter(3, ORVEX_HOSTTYPE_UTF8, value, &length, sizeof value) !=
-              ORVEX_OK) {
+          insert->bindParameter(2, ORVEX_HOSTTYPE_INT4, &row, &intLength, sizeof row) != ORVEX_OK ||
+          insert->bindParameter(3, ORVEX_HOSTTYPE_UTF8, value, &length, sizeof value) != ORVEX_OK) {
         seen.push_back("bind: " + std::string(insert->error().getErrorText()));
       }
       for (row = 0; row < kRowsEach; ++row) {

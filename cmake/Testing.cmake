@@ -52,11 +52,36 @@ set(CALDER_TEST_PROGRAM_SHARDS
     orvex_keystore_tests=2 basisclient_tests=2 orvex_tls_tests=2 keystore_tool_tests=2
     orvex_encryption_tests=2 testing_support_tests=2 crypto_provider_tests=2
     securestore_files_tests=2)
+# The test programs whose cases start threads or use one object from
+# several threads (the test's own threads, a test peer's, the library's
+# idle-ping and WebSocket threads; a connection, statement list or
+# environment shared between threads): each of their tests carries the
+# label "threads", and the target threads_tests builds them all, so that
+# the thread sanitizer's build (preset clang-tsan) builds and runs these
+# alone: `scripts/test --preset clang-tsan --label threads`. A test program
+# that comes to start a thread is added here. The list was found by
+# running every test program and counting the threads its own process
+# created (not those of a child it forked: the thread sanitizer starts one
+# of its own in each).
+set(CALDER_THREADED_TEST_PROGRAMS
+    platform_tests zqt_tests basisclient_tests crypto_provider_tests crypto_tls_tests
+    securestore_runtime_tests orvex_error_tests orvex_trace_tests orvex_protocol_tests
+    orvex_transport_tests orvex_transport_testserver_tests orvex_tls_tests
+    orvex_tls_testserver_tests orvex_routing_tests orvex_runtime_tests
+    orvex_physical_connection_tests orvex_physical_connection_testserver_tests
+    orvex_interface_tests orvex_connection_tests orvex_connection_testserver_tests
+    orvex_statement_interface_testserver_tests capi_testserver_tests)
+if(CALDER_TESTS)
+  add_custom_target(threads_tests)
+endif()
 function(calder_test name)
   if(NOT CALDER_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "SYNTAX_ONLY" "SHARDS;CASE_TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(name IN_LIST CALDER_THREADED_TEST_PROGRAMS AND NOT T_SYNTAX_ONLY)
+    list(APPEND T_LABELS threads)
+  endif()
   foreach(_entry ${CALDER_TEST_PROGRAM_SHARDS})
     if(NOT T_SHARDS AND _entry MATCHES "^${name}=([0-9]+)$")
       set(T_SHARDS ${CMAKE_MATCH_1})
@@ -72,6 +97,9 @@ function(calder_test name)
   else()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    if("threads" IN_LIST T_LABELS)
+      add_dependencies(threads_tests ${name})
+    endif()
   endif()
   target_compile_definitions(${name} PRIVATE CALDER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE ${CALDER_TEST_COMPILE_OPTIONS})
@@ -82,23 +110,29 @@ function(calder_test name)
     return()
   endif()
   calder_use_test_pch(${name})
-  set(_labels "")
-  if(T_LABELS)
-    set(_labels LABELS "${T_LABELS}")
-  endif()
   if(CALDER_TEST_PER_CASE)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT ${T_CASE_TIMEOUT} ${_labels})
+    # The cases are found once the program is built; their labels are set
+    # by a file of this folder's tests read after the cases' own (the
+    # properties given to the discovery would lose all labels but the
+    # first).
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_cases
+                         PROPERTIES TIMEOUT ${T_CASE_TIMEOUT})
+    if(T_LABELS)
+      set(_label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+      file(WRITE ${_label_file} "if(${name}_cases)\n  set_tests_properties(\${${name}_cases} "
+                                "PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_label_file})
+    endif()
   elseif(T_SHARDS)
     math(EXPR _last "${T_SHARDS} - 1")
     foreach(_shard RANGE ${_last})
       add_test(NAME ${name}.shard${_shard} COMMAND ${name})
-      set_tests_properties(${name}.shard${_shard} PROPERTIES TIMEOUT 1200 ${_labels}
+      set_tests_properties(${name}.shard${_shard} PROPERTIES TIMEOUT 1200 LABELS "${T_LABELS}"
                            ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${_shard}")
     endforeach()
   else()
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 1200 ${_labels})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1200 LABELS "${T_LABELS}")
   endif()
 endfunction()
 

@@ -22,7 +22,7 @@
 namespace ORVEX {
 namespace {
 
-constexpr auto UTF8 = ORVEX_StringEncodingType::UTF8;
+constexpr auto kUtf8 = ORVEX_StringEncodingType::UTF8;
 constexpr int kWriters = 4;
 constexpr int kRowsEach = 25;
 
@@ -40,7 +40,7 @@ class OneConnectionFromThreads : public testing::ConnectedTestServerSystemSuite 
   }
   // The one value of `query` on a statement of `s`'s connection, as text.
   static std::string single(ORVEX_Statement& s, const char* query) {
-    if (s.execute(query, UTF8) != ORVEX_OK)
+    if (s.execute(query, kUtf8) != ORVEX_OK)
       return "<" + std::string(s.error().getErrorText()) + ">";
     ORVEX_ResultSet* rows = s.getResultSet();
     if (rows == nullptr || rows->next() != ORVEX_OK) return "<no row>";
@@ -59,7 +59,7 @@ class OneConnectionFromThreads : public testing::ConnectedTestServerSystemSuite 
 TEST_F(OneConnectionFromThreads, StatementsOfSeveralThreadsRunOnOneConnection) {
   ORVEX_Statement* setup = connection_->createStatement();
   ASSERT_NE(setup, nullptr);
-  ASSERT_EQ(setup->execute("CREATE TABLE SHARED_ROWS (W INT, I INT, V VARCHAR(40))", UTF8),
+  ASSERT_EQ(setup->execute("CREATE TABLE SHARED_ROWS (W INT, I INT, V VARCHAR(40))", kUtf8),
             ORVEX_OK)
       << setup->error().getErrorText();
   connection_->releaseStatement(setup);
@@ -74,7 +74,7 @@ TEST_F(OneConnectionFromThreads, StatementsOfSeveralThreadsRunOnOneConnection) {
       start.arrive_and_wait();
       ORVEX_PreparedStatement* insert = connection_->createPreparedStatement();
       if (insert == nullptr ||
-          insert->prepare("INSERT INTO SHARED_ROWS VALUES (?, ?, ?)", UTF8) != ORVEX_OK) {
+          insert->prepare("INSERT INTO SHARED_ROWS VALUES (?, ?, ?)", kUtf8) != ORVEX_OK) {
         seen.push_back("prepare: " + std::string(insert != nullptr
                                                      ? insert->error().getErrorText()
                                                      : connection_->error().getErrorText()));
@@ -110,7 +110,7 @@ TEST_F(OneConnectionFromThreads, StatementsOfSeveralThreadsRunOnOneConnection) {
       ORVEX_Statement* query = connection_->createStatement();
       const std::string select =
           "SELECT I, V FROM SHARED_ROWS WHERE W = " + std::to_string(w) + " ORDER BY I";
-      if (query->execute(select.c_str(), UTF8) != ORVEX_OK) {
+      if (query->execute(select.c_str(), kUtf8) != ORVEX_OK) {
         seen.push_back("select: " + std::string(query->error().getErrorText()));
       } else if (ORVEX_ResultSet* rows = query->getResultSet()) {
         int expected = 0;

@@ -239,8 +239,8 @@ class ServerObjectRelease {
   Synchronization::AnnotatedMutex& mutex_;  // the host's internal mutex
   zqtc::allocator& allocator_;
   // Guards the deferred queue between the thread that asks for a drop and
-  // the one receiving a reply; the innermost lock (nothing under it takes
-  // another).
+  // the one receiving a reply; held only while the queue is added to or
+  // taken, never while a drop is sent.
   mutable Synchronization::AnnotatedMutex deferredMutex_;
   zqtc::vector<StatementId> deferred_ CALDER_GUARDED_BY(deferredMutex_);
   // Set under deferredMutex_ with the first queued entry, cleared with the

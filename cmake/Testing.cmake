@@ -65,6 +65,9 @@ set(CALDER_TEST_PROGRAM_SHARDS
 # sanitizer's preset, clang-tsan) builds and registers these programs alone,
 # each from its files of this list: `scripts/test --preset clang-tsan
 # --label threads`. A test file that comes to start a thread is added here.
+# Their unity batches there put other files side by side than the whole
+# set's: two of these files that define one name at namespace scope fail to
+# compile there alone.
 # The list was found by running every test program under strace and
 # naming the case that was running when its own process started a thread
 # (not a child it forked: the thread sanitizer starts one of its own in

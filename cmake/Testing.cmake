@@ -158,6 +158,16 @@ function(calder_test name)
     file(RELATIVE_PATH _relative ${PROJECT_SOURCE_DIR} ${_source})
     if(_relative IN_LIST CALDER_THREADED_TEST_FILES)
       list(APPEND _threaded_sources ${_source})
+    else()
+      # A file that starts a thread itself and is not listed would escape
+      # the thread sanitizer (one that starts them through a helper is
+      # found only by running it).
+      file(STRINGS ${_source} _starts LIMIT_COUNT 1 REGEX
+           "std::j?thread[ ({]|std::async|create_held_thread|pthread_create|public (Execution::)?Thread[ ,{]")
+      if(_starts)
+        message(FATAL_ERROR "${_relative} starts a thread: add it to "
+                            "CALDER_THREADED_TEST_FILES in cmake/Testing.cmake")
+      endif()
     endif()
   endforeach()
   if(CALDER_TEST_SET STREQUAL "THREADS")

@@ -1,6 +1,10 @@
-# One instrumented build for CI: address and undefined behaviour together;
-# and, by hand only (preset clang-tsan), the thread sanitizer, which cannot
-# be combined with the address sanitizer. CALDER_SANITIZER_LINK_OPTIONS:
+# Two instrumented builds: address and undefined behaviour together (every
+# test); and the thread sanitizer (preset clang-tsan), which cannot be
+# combined with the address sanitizer: CI builds and runs only the test
+# programs that start threads under it (label threads, cmake/Testing.cmake),
+# compiled without optimisation, which halves their compile time and, their
+# tests waiting on servers and clocks, costs their run nothing that was
+# measured. CALDER_SANITIZER_LINK_OPTIONS:
 # what a program built outside the tree links with against its
 # instrumented libraries (the sanitizers' runtime).
 set(CALDER_SANITIZER_LINK_OPTIONS "")

@@ -28,10 +28,14 @@ set(CALDER_TEST_COMPILE_OPTIONS "" CACHE STRING
 # whose results the optimiser can change (arithmetic, byte layouts, bounds,
 # aliasing); the others' sources are compiled for the compiler's warnings
 # only.
-set(CALDER_TEST_SET "ALL" CACHE STRING "ALL or OPTIMISATION: which test programs are built and run")
-set_property(CACHE CALDER_TEST_SET PROPERTY STRINGS ALL OPTIMISATION)
-if(NOT CALDER_TEST_SET MATCHES "^(ALL|OPTIMISATION)$")
-  message(FATAL_ERROR "CALDER_TEST_SET is ALL or OPTIMISATION, not '${CALDER_TEST_SET}'")
+# THREADS, for the thread sanitizer's build, builds and registers only the
+# test programs that start threads, each from its files that do
+# (CALDER_THREADED_TEST_FILES below).
+set(CALDER_TEST_SET "ALL" CACHE STRING
+    "ALL, OPTIMISATION or THREADS: which test programs are built and run")
+set_property(CACHE CALDER_TEST_SET PROPERTY STRINGS ALL OPTIMISATION THREADS)
+if(NOT CALDER_TEST_SET MATCHES "^(ALL|OPTIMISATION|THREADS)$")
+  message(FATAL_ERROR "CALDER_TEST_SET is ALL, OPTIMISATION or THREADS, not '${CALDER_TEST_SET}'")
 endif()
 # The suites that run the programs or Python alone (the command-line tests,
 # the test server's own suites, the Python references, the layer check's
@@ -52,11 +56,129 @@ set(CALDER_TEST_PROGRAM_SHARDS
     orvex_keystore_tests=2 basisclient_tests=2 orvex_tls_tests=2 keystore_tool_tests=2
     orvex_encryption_tests=2 testing_support_tests=2 crypto_provider_tests=2
     securestore_files_tests=2)
+# The test files whose cases start threads or use one object from several
+# threads (the test's own threads, a test peer's, the library's idle-ping
+# and WebSocket threads; a connection, statement list or environment shared
+# between threads), by their path from the root. A test program with one of
+# them carries the label "threads" on each of its tests, and the target
+# threads_tests builds every such program. The set THREADS (the thread
+# sanitizer's preset, clang-tsan) builds and registers these programs alone,
+# each from its files of this list: `scripts/test --preset clang-tsan
+# --label threads`. A test file that comes to start a thread is added here.
+# Their unity batches there put other files side by side than the whole
+# set's: two of these files that define one name at namespace scope fail to
+# compile there alone.
+# The list was found by running every test program under strace and
+# naming the case that was running when its own process started a thread
+# (not a child it forked: the thread sanitizer starts one of its own in
+# each).
+set(CALDER_THREADED_TEST_FILES
+    basisclient/diagnose/impl/assert_error_test.cpp
+    basisclient/diagnose/impl/trace_stream_test.cpp
+    basisclient/execution/impl/context_test.cpp
+    basisclient/execution/impl/thread_test.cpp
+    basisclient/synchronization/impl/barrier_test.cpp
+    basisclient/synchronization/impl/call_once_test.cpp
+    basisclient/synchronization/impl/mutex_test.cpp
+    basisclient/synchronization/impl/read_write_lock_test.cpp
+    basisclient/synchronization/impl/safe_pointer_test.cpp
+    basisclient/synchronization/impl/semaphore_mutex_test.cpp
+    basisclient/synchronization/impl/spin_lock_test.cpp
+    basisclient/synchronization/impl/system_event_test.cpp
+    basisclient/synchronization/impl/system_mutex_test.cpp
+    basisclient/synchronization/impl/system_read_write_lock_test.cpp
+    basisclient/synchronization/impl/system_semaphore_test.cpp
+    basisclient/system/impl/clock_test.cpp
+    basisclient/system/impl/unique_id_test.cpp
+    capi/connection_against_test_server_test.cpp
+    capi/one_connection_from_threads_against_test_server_test.cpp
+    crypto/shared/configuration/impl/client_configuration_test.cpp
+    crypto/shared/configuration/impl/default_configuration_test.cpp
+    crypto/shared/provider/impl/provider_test.cpp
+    crypto/shared/provider/vaultcore/impl/vaultcore_provider_test.cpp
+    crypto/shared/tls/impl/vaultcore_pse_store_test.cpp
+    interfaces/orvex/impl/client_runtime/client_runtime_test.cpp
+    interfaces/orvex/impl/client_runtime/runtime_getters_test.cpp
+    interfaces/orvex/impl/client_runtime/runtime_slots_test.cpp
+    interfaces/orvex/impl/connection/cancel_against_test_server_test.cpp
+    interfaces/orvex/impl/connection/connect_against_test_server_system_test.cpp
+    interfaces/orvex/impl/connection/connection_close_test.cpp
+    interfaces/orvex/impl/connection/reconnect_against_test_server_test.cpp
+    interfaces/orvex/impl/connection/request_path_against_test_server_test.cpp
+    interfaces/orvex/impl/connection/server_objects_against_test_server_test.cpp
+    interfaces/orvex/impl/error/error_test.cpp
+    interfaces/orvex/impl/error/error_trace_test.cpp
+    interfaces/orvex/impl/interface/connection_handle_test.cpp
+    interfaces/orvex/impl/interface/interface_frame_test.cpp
+    interfaces/orvex/impl/interface/live_handles_test.cpp
+    interfaces/orvex/impl/physicalconnection/close_statistics_trace_test.cpp
+    interfaces/orvex/impl/physicalconnection/database_connect_info_test.cpp
+    interfaces/orvex/impl/physicalconnection/physical_connection_against_test_server_test.cpp
+    interfaces/orvex/impl/physicalconnection/physical_connection_test.cpp
+    interfaces/orvex/impl/physicalconnection/send_receive_steps_test.cpp
+    interfaces/orvex/impl/protocol/shared_reference_test.cpp
+    interfaces/orvex/impl/routing/location_manager_test.cpp
+    interfaces/orvex/impl/statement_interface/one_connection_from_threads_against_test_server_test.cpp
+    interfaces/orvex/impl/tls/tls_acceptor_test.cpp
+    interfaces/orvex/impl/tls/tls_peers_test.cpp
+    interfaces/orvex/impl/tls/tls_transports_against_test_server_test.cpp
+    interfaces/orvex/impl/trace/method_trace_threads_test.cpp
+    interfaces/orvex/impl/trace/trace_settings_test.cpp
+    interfaces/orvex/impl/trace/trace_topic_bridge_test.cpp
+    interfaces/orvex/impl/trace/trace_writer_test.cpp
+    interfaces/orvex/impl/transport/borrowed_send_test.cpp
+    interfaces/orvex/impl/transport/idle_ping_test.cpp
+    interfaces/orvex/impl/transport/idle_thread_test.cpp
+    interfaces/orvex/impl/transport/loopback_peer_test.cpp
+    interfaces/orvex/impl/transport/proxy_test.cpp
+    interfaces/orvex/impl/transport/simple_client_socket_test.cpp
+    interfaces/orvex/impl/transport/socket_communication_against_test_server_test.cpp
+    interfaces/orvex/impl/transport/socket_communication_test.cpp
+    interfaces/orvex/impl/transport/web_socket_against_test_server_test.cpp
+    interfaces/orvex/impl/transport/web_socket_test.cpp
+    interfaces/securestore/runtime/developer_trace_test.cpp
+    interfaces/securestore/runtime/runtime_threads_test.cpp
+    platform/os_thread_test.cpp
+    platform/stop_signals_test.cpp
+    zqt/base/impl/handle_debug_test.cpp
+    zqt/base/impl/handle_test.cpp
+    zqt/impl/error_definition_test.cpp
+    zqt/impl/streams/std_streams_test.cpp
+    zqt/impl/string_test.cpp)
+if(CALDER_TESTS)
+  add_custom_target(threads_tests)
+endif()
 function(calder_test name)
   if(NOT CALDER_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "SYNTAX_ONLY" "SHARDS;CASE_TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  set(_threaded_sources "")
+  foreach(_source ${T_SOURCES})
+    file(RELATIVE_PATH _relative ${PROJECT_SOURCE_DIR} ${_source})
+    if(_relative IN_LIST CALDER_THREADED_TEST_FILES)
+      list(APPEND _threaded_sources ${_source})
+    else()
+      # A file that starts a thread itself and is not listed would escape
+      # the thread sanitizer (one that starts them through a helper is
+      # found only by running it).
+      file(STRINGS ${_source} _starts LIMIT_COUNT 1 REGEX
+           "std::j?thread[ ({]|std::async|create_held_thread|pthread_create|public (Execution::)?Thread[ ,{]")
+      if(_starts)
+        message(FATAL_ERROR "${_relative} starts a thread: add it to "
+                            "CALDER_THREADED_TEST_FILES in cmake/Testing.cmake")
+      endif()
+    endif()
+  endforeach()
+  if(CALDER_TEST_SET STREQUAL "THREADS")
+    if(NOT _threaded_sources)
+      return()
+    endif()
+    set(T_SOURCES ${_threaded_sources})
+  endif()
+  if(_threaded_sources AND NOT T_SYNTAX_ONLY)
+    list(APPEND T_LABELS threads)
+  endif()
   foreach(_entry ${CALDER_TEST_PROGRAM_SHARDS})
     if(NOT T_SHARDS AND _entry MATCHES "^${name}=([0-9]+)$")
       set(T_SHARDS ${CMAKE_MATCH_1})
@@ -72,6 +194,9 @@ function(calder_test name)
   else()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    if("threads" IN_LIST T_LABELS)
+      add_dependencies(threads_tests ${name})
+    endif()
   endif()
   target_compile_definitions(${name} PRIVATE CALDER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE ${CALDER_TEST_COMPILE_OPTIONS})
@@ -82,23 +207,29 @@ function(calder_test name)
     return()
   endif()
   calder_use_test_pch(${name})
-  set(_labels "")
-  if(T_LABELS)
-    set(_labels LABELS "${T_LABELS}")
-  endif()
   if(CALDER_TEST_PER_CASE)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT ${T_CASE_TIMEOUT} ${_labels})
+    # The cases are found once the program is built; their labels are set
+    # by a file of this folder's tests read after the cases' own (the
+    # properties given to the discovery would lose all labels but the
+    # first).
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_cases
+                         PROPERTIES TIMEOUT ${T_CASE_TIMEOUT})
+    if(T_LABELS)
+      set(_label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+      file(WRITE ${_label_file} "if(${name}_cases)\n  set_tests_properties(\${${name}_cases} "
+                                "PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_label_file})
+    endif()
   elseif(T_SHARDS)
     math(EXPR _last "${T_SHARDS} - 1")
     foreach(_shard RANGE ${_last})
       add_test(NAME ${name}.shard${_shard} COMMAND ${name})
-      set_tests_properties(${name}.shard${_shard} PROPERTIES TIMEOUT 1200 ${_labels}
+      set_tests_properties(${name}.shard${_shard} PROPERTIES TIMEOUT 1200 LABELS "${T_LABELS}"
                            ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${_shard}")
     endforeach()
   else()
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 1200 ${_labels})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1200 LABELS "${T_LABELS}")
   endif()
 endfunction()
 

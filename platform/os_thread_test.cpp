@@ -48,16 +48,20 @@ TEST(OsThread, HeldThreadRunsOnlyAfterResumeAndReportsItsIdAndExitCode) {
 // Threads the process starts on its own are seen to end once their
 // thread-local storage is gone; the handle outlives the thread.
 TEST(OsThread, ForeignThreadHandleIsSignalledAtItsExit) {
-  ThreadHandle* handle = nullptr;
+  // Published by the thread once opened: the handle and what it points at
+  // become the main thread's through this atomic.
+  std::atomic<ThreadHandle*> opened{nullptr};
   std::atomic<bool> release{false};
   std::thread foreign([&] {
-    handle = open_current_thread();
+    ThreadHandle* own = open_current_thread();
     ThreadHandle* again = open_current_thread();
-    EXPECT_EQ(again, handle);
+    EXPECT_EQ(again, own);
     close_thread(again);
+    opened.store(own, std::memory_order_release);
     while (!release) std::this_thread::yield();
   });
-  while (handle == nullptr) std::this_thread::yield();
+  ThreadHandle* handle = nullptr;
+  while ((handle = opened.load(std::memory_order_acquire)) == nullptr) std::this_thread::yield();
   EXPECT_EQ(wait_thread(handle, 0).status, wait_status::timed_out);
   release = true;
   foreign.join();

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace platform {
@@ -11,11 +12,17 @@ namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM};
 
-// Written by the handler alone, once: the first signal stays.
-volatile sig_atomic_t g_caught = 0;
+// Written by the handler alone, once: the first signal stays. The handler
+// may run on any thread of the process while another one reads the flag,
+// which a volatile sig_atomic_t does not allow (it orders a handler only
+// with the thread it interrupted); a lock-free atomic may be used by a
+// handler and by every thread.
+std::atomic<int> g_caught{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void recordStopSignal(int signal) {
-  if (g_caught == 0) g_caught = signal;
+  int none = 0;
+  g_caught.compare_exchange_strong(none, signal);
 }
 
 sigset_t stopSignalSet() {
@@ -40,7 +47,7 @@ int catch_stop_signals() noexcept {
   return 0;
 }
 
-int caught_stop_signal() noexcept { return g_caught; }
+int caught_stop_signal() noexcept { return g_caught.load(); }
 
 int wait_for_input(standard_handle handle) noexcept {
   // The stop signals are blocked from the look at the flag until ppoll
@@ -51,8 +58,8 @@ int wait_for_input(standard_handle handle) noexcept {
   pollfd watched{static_cast<int>(handle), POLLIN, 0};
   int result = 0;
   for (;;) {
-    if (g_caught != 0) {
-      result = g_caught;
+    if (const int caught = g_caught.load(); caught != 0) {
+      result = caught;
       break;
     }
     // A signal delivered to another thread of the process interrupts

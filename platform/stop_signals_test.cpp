@@ -49,5 +49,25 @@ TEST(StopSignals, AWaitForInputEndsOnASignalOrOnInput) {
       testing::ExitedWithCode(0), "");
 }
 
+// The signal taken by another thread than the waiting one (raised on that
+// thread for itself): its handler runs there while the wait looks at the
+// flag, and the wait still ends on it.
+TEST(StopSignals, AWaitEndsOnASignalAnotherThreadTook) {
+  EXPECT_EXIT(
+      {
+        int fds[2];
+        if (pipe(fds) != 0 || dup2(fds[0], 0) < 0) _exit(1);
+        if (catch_stop_signals() != 0) _exit(2);
+        std::thread taker([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          raise(SIGTERM);
+        });
+        const int caught = wait_for_input(standard_handle::input);
+        taker.join();
+        _exit(caught == SIGTERM ? 0 : 3);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace platform

@@ -241,9 +241,11 @@ TEST(UtilsTextTest, YesNoQuestions) {
 
 }  // namespace
 
-// The address sanitizer's allocator ends the process on a request it cannot
-// meet; the allocation failure below needs the C library's answer, null.
+// The address and thread sanitizers' allocators end the process on a
+// request they cannot meet; the allocation failure below needs the C
+// library's answer, null.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace {
 

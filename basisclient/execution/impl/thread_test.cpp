@@ -290,7 +290,13 @@ TEST_F(ThreadDeathTest, DestroyingAThreadThatWasNeverJoinedCrashes) {
       {
         FunctionThread thread("forgotten");
         thread.start();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Until its body is over (the destructor is the misuse under test,
+        // not a race with the thread's last calls on the object).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (&thread.getState() != &ContextState::Terminated &&
+               std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::yield();
+        }
       },
       assertionReport(kSource, "[0-9]+", 1000000,
                       // The single dollar sign ends the template text.

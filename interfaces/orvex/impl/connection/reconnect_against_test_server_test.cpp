@@ -144,7 +144,7 @@ TEST(ReconnectAgainstTestServer, WithoutReconnectNothingReconnectsAndAnUnknownId
 // every failure, here with the servers gone for good.
 TEST(ReconnectAgainstTestServer, RetriesForItsWaitTimeUnlessCancelled) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
-  using Clock = std::chrono::steady_clock;
+  using SteadyClock = std::chrono::steady_clock;
   struct Case {
     const char* name;
     const char* waitTimeout;  // CLIENTRECONNECTWAITTIMEOUT, seconds
@@ -171,14 +171,15 @@ TEST(ReconnectAgainstTestServer, RetriesForItsWaitTimeUnlessCancelled) {
       if (!k.cancel) return;
       // Until the reconnect waits: nothing to cancel (100), or a request
       // whose cancel cannot reach the server (1); then 0.
-      const auto deadline = Clock::now() + std::chrono::seconds(10);
-      while ((cancelled = t.c.cancel(false)) != ORVEX_OK && Clock::now() < deadline) {
+      const auto deadline = SteadyClock::now() + std::chrono::seconds(10);
+      while ((cancelled = t.c.cancel(false)) != ORVEX_OK && SteadyClock::now() < deadline) {
         std::this_thread::yield();
       }
     });
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     EXPECT_EQ(t.execute("PING"), ORVEX_NOT_OK);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start);
     canceller.join();
     if (k.cancel) {
       EXPECT_EQ(cancelled, ORVEX_OK);

@@ -64,7 +64,7 @@ ORVEX_Retcode RequestPath::doProcessReply(PhysicalConnection& physical, RequestP
     if (HintRoutingBackoff* backoff = parts_.topology.hintRoutingBackoff()) backoff->reset();
   }
   // Statement drops asked for while this reply was received go out first.
-  if (parts_.serverObjects.deferredCount() != 0) parts_.serverObjects.dropDeferredStatements();
+  parts_.serverObjects.dropDeferredStatements();
   reply.release();
   if (replyBuffer == request.getBuffer()) {
     const std::uint64_t capacity = request.getSize();

@@ -134,12 +134,7 @@ void ServerObjectRelease::dropStatement(const StatementId& id) noexcept {
   if (id.id == 0 || host_.isClosing()) return;
   Error& own = host_.ownError();
   if (host_.isReceivingReply()) {
-    try {
-      deferred_.push_back(id);
-    } catch (const zqtc::exception& e) {
-      // The drop is lost; the statement dies with its physical connection.
-      e.caught();
-    }
+    deferStatementDrop(id);
     own.clear();
     return;
   }
@@ -159,10 +154,42 @@ void ServerObjectRelease::dropStatement(const StatementId& id) noexcept {
   own.clear();
 }
 
-void ServerObjectRelease::dropDeferredStatements() noexcept {
+void ServerObjectRelease::deferStatementDrop(const StatementId& id) noexcept {
+  zqtc::vector<StatementId> late(allocator_);
+  {
+    Synchronization::MutexHold hold(deferredMutex_);
+    try {
+      deferred_.push_back(id);
+    } catch (const zqtc::exception& e) {
+      // The drop is lost; the statement dies with its physical connection.
+      e.caught();
+      return;
+    }
+    hasDeferred_.store(true, std::memory_order_relaxed);
+    // Pairs with the fence of dropDeferredStatements (see there).
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (host_.isReceivingReply()) return;
+    // The reply came in meanwhile and its processing may have looked for
+    // drops before this one was flagged: whatever waits goes out now.
+    late.swap(deferred_);
+    hasDeferred_.store(false, std::memory_order_relaxed);
+  }
+  for (const StatementId& each : late) dropStatement(each);
+}
+
+void ServerObjectRelease::takeDeferredStatements() noexcept {
   zqtc::vector<StatementId> taken(allocator_);
-  taken.swap(deferred_);
+  {
+    Synchronization::MutexHold hold(deferredMutex_);
+    taken.swap(deferred_);
+    hasDeferred_.store(false, std::memory_order_relaxed);
+  }
   for (const StatementId& id : taken) dropStatement(id);
+}
+
+std::size_t ServerObjectRelease::deferredCount() const noexcept {
+  Synchronization::MutexHold hold(deferredMutex_);
+  return deferred_.size();
 }
 
 void ServerObjectRelease::registerKeepAliveLOB(const ResultSetId& id) {

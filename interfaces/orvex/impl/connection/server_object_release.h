@@ -9,6 +9,12 @@
 // * A statement drop asked for while a reply is being received is kept in
 //   the deferred queue and sent after that reply (dropDeferredStatements),
 //   so that no second request interleaves on the same physical connection.
+//   The drop may be asked for on another thread than the one receiving:
+//   the queue has a mutex of its own, and the receiving thread takes it
+//   only when a flag says an entry is waiting. A receive that ends while a
+//   drop is being queued leaves it to the dropping thread, which then
+//   sends it at once: no drop waits for a reply that has already been
+//   processed.
 // * With lazy drop on, a statement id that its physical connection accepts
 //   travels with that connection's next request instead of a request of
 //   its own.
@@ -159,12 +165,20 @@ class ServerObjectRelease {
   ORVEX_Retcode closeCursor(const ResultSetId& id, Error& error) noexcept;
   // Drops the statement: deferred while a reply is received, lazily when
   // its physical connection accepts it, else with a DROPSTATEMENTID request.
+  // Any thread.
   void dropStatement(const StatementId& id) noexcept;
 
-  std::size_t deferredCount() const noexcept { return deferred_.size(); }
-  // Takes the whole deferred queue and drops its entries in queue order
-  // (the receiving flag must be clear).
-  void dropDeferredStatements() noexcept;
+  // The statement drops waiting for the end of a reply.
+  std::size_t deferredCount() const noexcept CALDER_EXCLUDES(deferredMutex_);
+  // On the receiving thread once a reply is in (the receiving flag clear):
+  // takes the whole deferred queue and drops its entries in queue order.
+  // Without a deferred drop it takes no lock. The fence pairs with the one
+  // in deferStatementDrop: of the flag cleared by the receive and the
+  // entry flagged by the drop, at least one side sees the other's write.
+  void dropDeferredStatements() noexcept {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (hasDeferred_.load(std::memory_order_relaxed)) takeDeferredStatements();
+  }
 
   // One more kept-alive LOB of cursor `id`. Raises zqtc::bad_alloc.
   void registerKeepAliveLOB(const ResultSetId& id);
@@ -215,11 +229,23 @@ class ServerObjectRelease {
   // After a send that failed with `error`: a lost secondary session is
   // absorbed (error removed, primary updated, `operation` traced).
   void absorbLostSession(Error& error, std::int32_t connectionId, const char* operation) noexcept;
+  // Queues the drop of `id` for the reply being received; when that
+  // receive ended meanwhile, takes the queue back and drops it at once.
+  void deferStatementDrop(const StatementId& id) noexcept CALDER_EXCLUDES(deferredMutex_);
+  // dropDeferredStatements once an entry is flagged.
+  void takeDeferredStatements() noexcept CALDER_EXCLUDES(deferredMutex_);
 
   ServerObjectReleaseHost& host_;
   Synchronization::AnnotatedMutex& mutex_;  // the host's internal mutex
   zqtc::allocator& allocator_;
-  zqtc::vector<StatementId> deferred_;
+  // Guards the deferred queue between the thread that asks for a drop and
+  // the one receiving a reply; held only while the queue is added to or
+  // taken, never while a drop is sent.
+  mutable Synchronization::AnnotatedMutex deferredMutex_;
+  zqtc::vector<StatementId> deferred_ CALDER_GUARDED_BY(deferredMutex_);
+  // Set under deferredMutex_ with the first queued entry, cleared with the
+  // queue taken; read without it by the receiving thread after each reply.
+  std::atomic<bool> hasDeferred_{false};
   zqtc::map<ResultSetId, KeepAlive> keepAlive_ CALDER_GUARDED_BY(mutex_);
   KeepAliveLOBStore* keepAliveLOBs_ = nullptr;  // the LOB layer's; owned once adopted
   bool ownsKeepAliveLOBs_ = false;

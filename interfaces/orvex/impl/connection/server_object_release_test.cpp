@@ -136,6 +136,26 @@ TEST(StatementDrop, DropsDeferredDuringAReplyGoOutAfterItInQueueOrder) {
   EXPECT_EQ(f.release.deferredCount(), 0u);
 }
 
+// The reply comes in between the drop's look at the receiving flag and its
+// entry in the queue: that reply's processing may already have looked for
+// deferred drops, so the drop goes out at once instead of waiting for a
+// later reply.
+TEST(StatementDrop, ADropQueuedAsTheReceiveEndsGoesOutAtOnce) {
+  ReleaseFixture f;
+  f.host.receiving = true;
+  f.host.receiveEndsAtLook = 2;
+  f.release.dropStatement(StatementId{0x4321, 2});
+  ASSERT_EQ(f.host.sent.size(), 1u);
+  EXPECT_EQ(f.host.sent[0].messageType, kDropStatement);
+  EXPECT_EQ(f.host.sent[0].value, 0x4321);
+  EXPECT_EQ(f.release.deferredCount(), 0u);
+  // Nothing is left for the reply's processing to send again.
+  f.host.receiving = false;
+  f.release.dropDeferredStatements();
+  EXPECT_EQ(f.host.sent.size(), 1u);
+  EXPECT_FALSE(f.host.own.hasError());
+}
+
 TEST(StatementDrop, ALostSecondaryLeavesNoErrorAndFallsBackToThePrimary) {
   ReleaseFixture f;
   f.host.failWithCode = kSecondarySessionLostCode;

@@ -61,7 +61,12 @@ class RecordingReleaseHost : public ServerObjectReleaseHost {
   }
   std::uint32_t lazyDropLimit() const noexcept override { return maxLazy; }
   bool isClosing() const noexcept override { return closing; }
-  bool isReceivingReply() const noexcept override { return receiving; }
+  // With receiveEndsAtLook n > 0 the receive ends at the n-th look at the
+  // flag: a reply that came in between two looks.
+  bool isReceivingReply() const noexcept override {
+    ++receivingLooks;
+    return receiving && (receiveEndsAtLook == 0 || receivingLooks < receiveEndsAtLook);
+  }
   void countProfile(std::size_t index) noexcept override { ++counters[index]; }
   Error& ownError() noexcept override { return own; }
   const ConnectionItem& errorItem() const noexcept override { return packets; }
@@ -80,6 +85,8 @@ class RecordingReleaseHost : public ServerObjectReleaseHost {
   bool acceptLazy = false;
   bool closing = false;
   bool receiving = false;
+  int receiveEndsAtLook = 0;
+  mutable int receivingLooks = 0;
   std::uint64_t counters[41] = {};
 };
 

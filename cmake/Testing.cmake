@@ -90,6 +90,7 @@ set(CALDER_THREADED_TEST_FILES
     basisclient/synchronization/impl/system_semaphore_test.cpp
     basisclient/system/impl/clock_test.cpp
     basisclient/system/impl/unique_id_test.cpp
+    capi/commit_after_lost_session_against_test_server_test.cpp
     capi/connection_against_test_server_test.cpp
     capi/one_connection_from_threads_against_test_server_test.cpp
     crypto/shared/configuration/impl/client_configuration_test.cpp
@@ -103,6 +104,7 @@ set(CALDER_THREADED_TEST_FILES
     interfaces/orvex/impl/connection/cancel_against_test_server_test.cpp
     interfaces/orvex/impl/connection/connect_against_test_server_system_test.cpp
     interfaces/orvex/impl/connection/connection_close_test.cpp
+    interfaces/orvex/impl/connection/lost_transaction_against_test_server_test.cpp
     interfaces/orvex/impl/connection/reconnect_against_test_server_test.cpp
     interfaces/orvex/impl/connection/request_path_against_test_server_test.cpp
     interfaces/orvex/impl/connection/server_objects_against_test_server_test.cpp
@@ -120,6 +122,7 @@ set(CALDER_THREADED_TEST_FILES
     interfaces/orvex/impl/routing/location_manager_test.cpp
     interfaces/orvex/impl/statement_interface/one_connection_from_threads_against_test_server_test.cpp
     interfaces/orvex/impl/tls/tls_acceptor_test.cpp
+    interfaces/orvex/impl/tls/tls_filter_trace_test.cpp
     interfaces/orvex/impl/tls/tls_peers_test.cpp
     interfaces/orvex/impl/tls/tls_transports_against_test_server_test.cpp
     interfaces/orvex/impl/trace/method_trace_threads_test.cpp
@@ -140,6 +143,7 @@ set(CALDER_THREADED_TEST_FILES
     interfaces/securestore/runtime/runtime_threads_test.cpp
     platform/os_thread_test.cpp
     platform/stop_signals_test.cpp
+    vaultcore/impl/library_state_test.cpp
     zqt/base/impl/handle_debug_test.cpp
     zqt/base/impl/handle_test.cpp
     zqt/impl/error_definition_test.cpp

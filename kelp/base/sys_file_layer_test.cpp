@@ -376,7 +376,9 @@ TEST_F(SysFileLayerTest, ListingsOrderNamesThatShareTheirFirstBytes) {
     EXPECT_EQ(std::string(aPlain[i].data(), aPlain[i].size()), anExpected[i]) << i;
     EXPECT_EQ(std::string(aWithKnown[i].data(), aWithKnown[i].size()), anExpected[i]) << i;
     const auto aCopy = aKnown.find(aWithKnown[i]);
-    if (aCopy != aKnown.end()) EXPECT_EQ(aCopy->data(), aWithKnown[i].data()) << i;
+    if (aCopy != aKnown.end()) {
+      EXPECT_EQ(aCopy->data(), aWithKnown[i].data()) << i;
+    }
   }
 }
 

@@ -4,13 +4,20 @@
 // * nothing changed since the status file recorded the files, computed as
 //   kelp computes it by default (every file read and hashed) and with the
 //   option fast (a file whose time stamp is the recorded one is not read),
-//   beside `git status` of the same files after `git add` and a commit;
+//   beside `git status` of the same files after `git add` and a commit,
+//   and beside the system's part of it alone: each package directory
+//   opened and listed, and each file's status read by its name in it, as
+//   kelp's walk reads them (no status can cost less);
 // * every file changed, beside `sha1sum` of the same files started the way
 //   a user would (one sha1sum for all of them through xargs).
 // The SHA-1 those figures mostly spend is timed alone as well: over 1 KiB
 // and 1 MiB, in the form this processor runs and in the portable form,
 // beside OpenSSL's SHA-1 of the same bytes.
-// Each workspace is made once and removed at exit. Beside the wall time
+// Each workspace is made once and removed at exit; its status file is
+// written and read back before the timing, so that the records lie in
+// memory as a run that reads the file at its start has them (set one by
+// one, they would lie scattered among the contents the setup wrote, which
+// no run has). Beside the wall time
 // every benchmark reports cpu_ms, the processor time (user and system) of
 // one iteration: of this process for kelp, of the started programs for the
 // baselines, so that the figures compare on a machine that other work
@@ -39,6 +46,8 @@
 #include "kelp/status/status.h"
 #include "kelp/workspace/workspace.h"
 #include "platform/command_process.h"
+#include "platform/directory_listing.h"
+#include "platform/file_reading.h"
 
 namespace {
 
@@ -68,7 +77,8 @@ void reportCpu(benchmark::State& state, int theWho, double theStart) {
 }
 
 // A workspace "ws" of theFiles / 100 packages of 100 files each, every file recorded
-// in the status file with its hash and time stamp; with theChanged every
+// in the status file with its hash and time stamp, the workspace then
+// opened anew (its status file read back); with theChanged every
 // file is written anew afterwards (other bytes, same size); with theGit the
 // directory is a git repository with every file committed.
 class StatusWorkSpace {
@@ -89,11 +99,7 @@ class StatusWorkSpace {
       aNew.create();
       aNew.exit();
     }
-    setParameters(RCP<ParameterStore>(new ParameterStore()));
-    if (chdir(aDirectory.c_str()) != 0) std::abort();
-    WorkSpace::openWorkSpace(false);
-    itsWorkSpace = WorkSpace::getWorkSpace();
-    if (chdir(aSaved) != 0) std::abort();
+    open(aDirectory, aSaved);
 
     std::mt19937 aRandom(10000);
     std::ofstream aList(itsRoot + "/files.list", std::ios::binary);
@@ -118,6 +124,8 @@ class StatusWorkSpace {
         aFiles.push_back(aFile);
       }
     }
+    itsWorkSpace->exit();
+    open(aDirectory, aSaved);
     if (theChanged) {
       for (const std::string& aFile : aFiles) {
         const RCP<zqtc::string> aRead = sys::readWholeFile(zqtc::string(aFile.c_str()));
@@ -150,6 +158,18 @@ class StatusWorkSpace {
   bool gitOk() const { return itsGitOk; }
 
  private:
+  // Opens the workspace theDirectory as a run does, from within it (the
+  // current directory theSaved again afterwards), its files read.
+  void open(const std::string& theDirectory, const char* theSaved) {
+    itsWorkSpace = RCP<WorkSpace>();
+    WorkSpace::getWorkSpace() = RCP<WorkSpace>();
+    setParameters(RCP<ParameterStore>(new ParameterStore()));
+    if (chdir(theDirectory.c_str()) != 0) std::abort();
+    WorkSpace::openWorkSpace(false);
+    itsWorkSpace = WorkSpace::getWorkSpace();
+    if (chdir(theSaved) != 0) std::abort();
+  }
+
   std::string itsRoot;
   std::string itsDirectory;
   RCP<WorkSpace> itsWorkSpace;
@@ -215,6 +235,42 @@ void LocalStatusUnchanged_Git(benchmark::State& state) {
     }
   }
   reportCpu(state, RUSAGE_CHILDREN, aStart);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The system calls of a fast status alone: each package directory opened
+// and listed, opened again to look names up in it, and each file's status
+// read by its name there, without following a link.
+void LocalStatusUnchanged_SystemCalls(benchmark::State& state) {
+  const StatusWorkSpace& aWorkSpace = unchanged(state);
+  std::vector<std::string> aDirectories;
+  for (const zqtc::string& aPackage : aWorkSpace.packages())
+    aDirectories.push_back(aWorkSpace.directory() + "/" + aPackage.c_str());
+  const double aStart = cpuMillis(RUSAGE_SELF);
+  for (auto _ : state) {
+    std::size_t aFiles = 0;
+    for (const std::string& aDirectory : aDirectories) {
+      platform::directory_listing aListing;
+      platform::file_descriptor aLookup;
+      if (aListing.open(aDirectory.c_str()) != 0 ||
+          platform::open_directory_for_lookup(aDirectory.c_str(), &aLookup) != 0) {
+        state.SkipWithError("cannot open a package directory");
+        return;
+      }
+      const char* aName = nullptr;
+      platform::file_kind aKind = platform::file_kind::other;
+      while (aListing.next(&aName, &aKind) == 0 && aName != nullptr) {
+        platform::file_status aStatus{};
+        if (platform::read_file_status_at(aLookup, aName, false, &aStatus) == 0) ++aFiles;
+        benchmark::DoNotOptimize(aStatus.modified_nanoseconds);
+      }
+    }
+    if (aFiles != static_cast<std::size_t>(state.range(0))) {
+      state.SkipWithError("unexpected files");
+      return;
+    }
+  }
+  reportCpu(state, RUSAGE_SELF, aStart);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -298,5 +354,6 @@ void fileCounts(benchmark::internal::Benchmark* theBenchmark) {
 BENCHMARK(LocalStatusUnchanged_Kelp)->Apply(fileCounts);
 BENCHMARK(LocalStatusUnchanged_KelpFast)->Apply(fileCounts);
 BENCHMARK(LocalStatusUnchanged_Git)->Apply(fileCounts);
+BENCHMARK(LocalStatusUnchanged_SystemCalls)->Apply(fileCounts);
 BENCHMARK(LocalStatusChanged_Kelp)->Apply(fileCounts);
 BENCHMARK(LocalStatusChanged_Sha1sum)->Apply(fileCounts);

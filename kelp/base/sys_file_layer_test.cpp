@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
@@ -323,6 +325,61 @@ TEST_F(SysFileLayerTest, AListingThatKnowsPathsListsTheSame) {
               sys::listDir(path("missing"), SortedNames(), aNone, aNone);
             }),
             "Invalid Directory: " + itsDirectory.file("missing"));
+}
+
+// Names that agree in their first eight bytes or are each other's start, at
+// and around eight bytes, with bytes above 0x7F there and after: both
+// listings give the byte order std::sort gives the same names as
+// std::string, and the known listing its copies of the known paths.
+TEST_F(SysFileLayerTest, ListingsOrderNamesThatShareTheirFirstBytes) {
+  const std::vector<std::string> aNames = {
+      "object1.reportlayout",
+      "object10.reportlayout",
+      "object100.reportlayout",
+      "object1",
+      "object10",
+      "object100",
+      "objectXY",
+      "objectX",
+      "objectXYZ",
+      "objectXY\xc3\xa4",
+      "objectX\xc3\xa4",
+      "object\xc3\xa4X",
+      "object\xc3\xa4",
+      "objecta",
+      "objectA",
+      "objectZZZZZZZZZ",
+      "objectZZZZZZZZz",
+      "x",
+  };
+  // Paths of 40 bytes and more: the copies of known ones share their text.
+  const std::string aDirectoryName = "a-directory-whose-paths-have-forty-bytes";
+  ASSERT_EQ(mkdir(itsDirectory.file(aDirectoryName).c_str(), 0700), 0);
+  const std::string aBase = itsDirectory.file(aDirectoryName + "/");
+  std::vector<std::string> anExpected;
+  SortedNames aKnown;
+  for (const std::string& aName : aNames) {
+    writeTestFile(aBase + aName, "x");
+    anExpected.push_back(aBase + aName);
+    if (aName.size() % 2 == 0) aKnown.insert(zqtc::string((aBase + aName).c_str()));
+  }
+  std::sort(anExpected.begin(), anExpected.end());
+  const zqtc::string aDirectory = path(aDirectoryName.c_str());
+  zqtc::vector<zqtc::string> aPlain;
+  zqtc::vector<zqtc::string> aWithKnown;
+  zqtc::vector<zqtc::string> aDirectories;
+  sys::listDir(aDirectory, aPlain, aDirectories);
+  sys::listDir(aDirectory, aKnown, aWithKnown, aDirectories);
+  ASSERT_EQ(aPlain.size(), anExpected.size());
+  ASSERT_EQ(aWithKnown.size(), anExpected.size());
+  for (std::size_t i = 0; i < anExpected.size(); ++i) {
+    EXPECT_EQ(std::string(aPlain[i].data(), aPlain[i].size()), anExpected[i]) << i;
+    EXPECT_EQ(std::string(aWithKnown[i].data(), aWithKnown[i].size()), anExpected[i]) << i;
+    const auto aCopy = aKnown.find(aWithKnown[i]);
+    if (aCopy != aKnown.end()) {
+      EXPECT_EQ(aCopy->data(), aWithKnown[i].data()) << i;
+    }
+  }
 }
 
 // Below the confining directory no operation passes a link: a linked

@@ -1,6 +1,8 @@
 // The file operations of the system layer and its temporary files.
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -399,9 +401,17 @@ void formatTimeStamp(const platform::file_status& theStatus, std::int64_t& theSe
     theSecondText.assign(theTime.data(), kStampSecondLength);
     return;
   }
-  theTime.assign(theSecondText.data(), kStampSecondLength);
-  appendPadded(theTime, (theStatus.modified_nanoseconds % 1000000000u) / 1000000u, 3);
-  theTime.append(" UTC");
+  // The whole text made in place and handed over at once.
+  char aText[kStampSecondLength + 7];
+  std::memcpy(aText, theSecondText.data(), kStampSecondLength);
+  unsigned aMilliseconds = (theStatus.modified_nanoseconds % 1000000000u) / 1000000u;
+  for (int i = 2; i >= 0; --i) {
+    aText[kStampSecondLength + static_cast<std::size_t>(i)] =
+        static_cast<char>('0' + aMilliseconds % 10);
+    aMilliseconds /= 10;
+  }
+  std::memcpy(aText + kStampSecondLength + 3, " UTC", 4);
+  theTime.assign(aText, sizeof aText);
 }
 
 }  // namespace
@@ -537,8 +547,9 @@ namespace {
 // Lists theDirectory for listDir: a symbolic link is reported, a
 // directory's path (concatPath of the directory and its name) appended to
 // theDirectories in the order of the file system, and the normalised name
-// of anything else handed to theFile, in the same order. thePrefix becomes
-// the directory part of every path, its separator included.
+// of anything else handed to theFile (its bytes and their count, valid for
+// the call), in the same order. thePrefix becomes the directory part of
+// every path, its separator included.
 template <class FileName>
 void listEntries(const zqtc::string& theDirectory, zqtc::string& thePrefix,
                  zqtc::vector<zqtc::string>& theDirectories, FileName theFile) {
@@ -565,7 +576,14 @@ void listEntries(const zqtc::string& theDirectory, zqtc::string& thePrefix,
     }
     if (aName == nullptr) break;
     const std::size_t aLength = std::strlen(aName);
-    if (std::memchr(aName, '\\', aLength) == nullptr) {
+    const bool aNormal = std::memchr(aName, '\\', aLength) == nullptr;
+    if (aKind == platform::file_kind::regular && aNormal) {
+      // Mostly: a file whose name needs no normalising, handed on as the
+      // listing holds it.
+      theFile(aName, aLength);
+      continue;
+    }
+    if (aNormal) {
       aNormalName.assign(aName, aLength);
     } else {
       normalizePath(zqtc::string(aName), aNormalName);
@@ -575,7 +593,7 @@ void listEntries(const zqtc::string& theDirectory, zqtc::string& thePrefix,
     } else if (aKind == platform::file_kind::directory) {
       theDirectories.push_back(aPath());
     } else {
-      theFile(aNormalName);
+      theFile(aNormalName.data(), aNormalName.size());
     }
   }
 }
@@ -594,18 +612,27 @@ int compareBelow(const zqtc::string& theName, zqtc::string::size_type thePrefixL
 // The names of a directory's files, one after another in one buffer.
 class FileNames {
  public:
-  void add(const zqtc::string& theName) {
-    itsNames.push_back({itsBytes.size(), theName.size()});
-    itsBytes.insert(itsBytes.end(), theName.data(), theName.data() + theName.size());
+  FileNames() {
+    // Room for a directory of some hundred files, made once.
+    itsBytes.reserve(4096);
+    itsNames.reserve(128);
   }
-  // In byte order.
+  void add(const char* theName, std::size_t theLength) {
+    itsNames.push_back({itsBytes.size(), theLength, keyOf(theName, theLength)});
+    itsBytes.insert(itsBytes.end(), theName, theName + theLength);
+  }
+  // In byte order: by the keys, and by the bytes after them where two
+  // keys are equal.
   void sort() {
-    std::sort(itsNames.begin(), itsNames.end(),
-              [this](const Name& theFirst, const Name& theSecond) {
-                const int anOrder = std::memcmp(text(theFirst), text(theSecond),
-                                                std::min(theFirst.itsLength, theSecond.itsLength));
-                return anOrder != 0 ? anOrder < 0 : theFirst.itsLength < theSecond.itsLength;
-              });
+    std::sort(
+        itsNames.begin(), itsNames.end(), [this](const Name& theFirst, const Name& theSecond) {
+          if (theFirst.itsKey != theSecond.itsKey) return theFirst.itsKey < theSecond.itsKey;
+          const std::size_t aShorter = std::min(theFirst.itsLength, theSecond.itsLength);
+          if (aShorter <= kKeyLength) return theFirst.itsLength < theSecond.itsLength;
+          const int anOrder = std::memcmp(text(theFirst) + kKeyLength, text(theSecond) + kKeyLength,
+                                          aShorter - kKeyLength);
+          return anOrder != 0 ? anOrder < 0 : theFirst.itsLength < theSecond.itsLength;
+        });
   }
   std::size_t size() const noexcept { return itsNames.size(); }
   // The name at thePosition of the order: its bytes and their count.
@@ -615,9 +642,22 @@ class FileNames {
   }
 
  private:
+  // The first bytes of a name as a number that orders as they do (zeros
+  // after a shorter name): a name holds no zero byte, so two names whose
+  // keys differ are ordered by them, and two whose keys are equal begin
+  // with the same kKeyLength bytes, or are one name.
+  static constexpr std::size_t kKeyLength = sizeof(std::uint64_t);
+  static std::uint64_t keyOf(const char* theName, std::size_t theLength) noexcept {
+    std::uint64_t aKey = 0;
+    std::memcpy(&aKey, theName, std::min(theLength, kKeyLength));
+    // The first byte the most significant.
+    if constexpr (std::endian::native == std::endian::little) aKey = __builtin_bswap64(aKey);
+    return aKey;
+  }
   struct Name {
     std::size_t itsStart;
     std::size_t itsLength;
+    std::uint64_t itsKey;  // keyOf its bytes
   };
   const char* text(const Name& theName) const noexcept {
     return itsBytes.data() + theName.itsStart;
@@ -635,11 +675,12 @@ void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFi
   // Each entry's path is concatPath of the directory and its name: the
   // directory part, its separator included, is the same for all of them.
   zqtc::string aPrefix;
-  listEntries(theDirectory, aPrefix, theDirectories, [&](const zqtc::string& theName) {
-    zqtc::string aPath(aPrefix.size() + theName.size(), zqtc::allocator::get_default());
-    aPath.append(aPrefix).append(theName);
-    theFiles.push_back(std::move(aPath));
-  });
+  listEntries(theDirectory, aPrefix, theDirectories,
+              [&](const char* theName, std::size_t theLength) {
+                zqtc::string aPath(aPrefix.size() + theLength, zqtc::allocator::get_default());
+                aPath.append(aPrefix).append(theName, theLength);
+                theFiles.push_back(std::move(aPath));
+              });
   std::sort(theFiles.begin(), theFiles.end());
 }
 
@@ -649,7 +690,7 @@ void listDir(const zqtc::string& theDirectory, const SortedNames& theKnown,
   zqtc::string aPrefix;
   FileNames aNames;
   listEntries(theDirectory, aPrefix, theDirectories,
-              [&](const zqtc::string& theName) { aNames.add(theName); });
+              [&](const char* theName, std::size_t theLength) { aNames.add(theName, theLength); });
   // The paths share their directory part: in the order of the names. The
   // known paths in the directory stand together in byte order, from the
   // first not before the directory part, and are walked alongside.

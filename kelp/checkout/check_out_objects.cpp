@@ -8,7 +8,6 @@
 #include "kelp/base/utils.h"
 #include "kelp/checkout/conflict_tip.h"
 #include "kelp/checkout/reconciliation.h"
-#include "kelp/command_line/statistics.h"
 #include "kelp/workspace/workspace.h"
 #include "zqt/base/iostream.h"
 
@@ -16,18 +15,19 @@ namespace checkout {
 
 namespace {
 
-void summarise(const CheckOutOptions& theOptions) {
+void summarise(const CheckOutOptions& theOptions, const CheckOutCounts& theCounts,
+               std::uint64_t theDirectoriesMade) {
   const zqtc::string& anAction = getParameterValue(parameters::action());
   const bool aDidSomething = matchesIgnoreCase(actions::revert(), anAction) ||
                              matchesIgnoreCase(actions::takeOver(), anAction) ||
-                             statistics::createdFiles != 0 || statistics::deletedFiles != 0 ||
-                             statistics::updatedFiles != 0 || statistics::conflictedFiles != 0 ||
-                             statistics::resolvedFiles != 0 || statistics::createdDirectories != 0;
+                             theCounts.itsCreatedFiles != 0 || theCounts.itsDeletedFiles != 0 ||
+                             theCounts.itsUpdatedFiles != 0 || theCounts.itsConflictedFiles != 0 ||
+                             theCounts.itsResolvedFiles != 0 || theDirectoriesMade != 0;
   if (!aDidSomething) {
     zqtc::cout() << "Nothing to check out." << zqtc::endl;
     if (theOptions.itsTrace) traceLog() << "Nothing to check out.\n";
   }
-  if (statistics::conflictedFiles != 0 && !theOptions.itsNoTips) {
+  if (theCounts.itsConflictedFiles != 0 && !theOptions.itsNoTips) {
     zqtc::cout() << conflictTip << "\n";
     zqtc::cout().flush();
     if (theOptions.itsTrace) traceLog() << conflictTip << "\n";
@@ -36,8 +36,9 @@ void summarise(const CheckOutOptions& theOptions) {
 
 }  // namespace
 
-void checkOutObjects(const Status& theStatus, const ObjectMaps& theMaps,
-                     CheckOutRepository& theRepository) {
+CheckOutCounts checkOutObjects(const Status& theStatus, const ObjectMaps& theMaps,
+                               CheckOutRepository& theRepository,
+                               std::uint64_t theDirectoriesMade) {
   const CheckOutOptions anOptions = readCheckOutOptions();
   if (!theStatus.getConflictedFiles().empty() && !anOptions.itsForce) {
     KELP_FAIL("aConflictedFiles.empty()",
@@ -68,7 +69,8 @@ void checkOutObjects(const Status& theStatus, const ObjectMaps& theMaps,
   WorkSpaceWrites aWrites(aWorkSpace, anOptions);
   aWrites.prepare(aResult.itsWrites, aResult.itsConflicts, aRead);
   aWrites.execute();
-  summarise(anOptions);
+  summarise(anOptions, aWrites.counts(), theDirectoriesMade);
+  return aWrites.counts();
 }
 
 }  // namespace checkout

@@ -85,8 +85,11 @@ void reconcile(const Status& theStatus, const ObjectMaps& theMaps,
                Reconciliation& theResult);
 
 // The whole step: the conflicted-scope check, reconcile, the content reads,
-// the writes and the summary.
-void checkOutObjects(const Status& theStatus, const ObjectMaps& theMaps,
-                     CheckOutRepository& theRepository);
+// the writes and the summary ("Nothing to check out." when the writes did
+// nothing and theDirectoriesMade, the package directories the step made
+// before, is 0; the conflict tip after conflicts). Returns what the writes
+// did.
+CheckOutCounts checkOutObjects(const Status& theStatus, const ObjectMaps& theMaps,
+                               CheckOutRepository& theRepository, std::uint64_t theDirectoriesMade);
 
 }  // namespace checkout

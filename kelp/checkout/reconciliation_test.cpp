@@ -73,8 +73,8 @@ const Case kCases[] = {
 
 class ReconciliationTest : public CheckOutTest {
  protected:
-  // theCase in the package thePackage of its own.
-  void run(const Case& theCase, const std::string& thePackage) {
+  // theCase in the package thePackage of its own; what the writes counted.
+  checkout::CheckOutCounts run(const Case& theCase, const std::string& thePackage) {
     const std::string aRelative = thePackage + "/a.txt";
     const objects::ObjectId aLocal =
         object(aRelative, theCase.itsLocalType, theCase.itsLocalVersion);
@@ -112,7 +112,7 @@ class ReconciliationTest : public CheckOutTest {
     for (NameConstant aFlag : theCase.itsFlags) setParameterFlag(aFlag());
     const Status aStatus(zqtc::vector<zqtc::string>{zqtc::string(thePackage.c_str())}, true, false,
                          false);
-    checkout::checkOutObjects(aStatus, aMaps, itsRepository);
+    return checkout::checkOutObjects(aStatus, aMaps, itsRepository, 0);
   }
 };
 
@@ -131,14 +131,13 @@ TEST_F(ReconciliationTest, EachStateOfFileAndRepository) {
     SCOPED_TRACE(aSize);
     itsRepository.itsContentSize = aSize;
     itsRepository.itsStagedContents = 0;
-    // Each case in a package of its own, with the counters at zero.
+    // Each case in a package of its own.
     const std::string aPackage = "p" + std::to_string(++aNumber);
-    statistics::reset();
     setParameters(RCP<ParameterStore>(new ParameterStore()));
     traceLog().str();
     itsRepository.itsBaseReads = itsRepository.itsContentReads = 0;
     const std::string aFile = inWorkSpace(aPackage + "/a.txt");
-    run(aCase, aPackage);
+    const checkout::CheckOutCounts aCounts = run(aCase, aPackage);
     const std::string aBefore = aCase.itsLocal == LocalState::clean      ? kRecorded
                                 : aCase.itsLocal == LocalState::modified ? kLocal
                                 : aCase.itsLocal == LocalState::created  ? kLocal
@@ -161,8 +160,7 @@ TEST_F(ReconciliationTest, EachStateOfFileAndRepository) {
       case Outcome::keep:
         EXPECT_EQ(readFile(aFile), aBefore);
         EXPECT_FALSE(aConflicted);
-        EXPECT_EQ(statistics::createdFiles + statistics::updatedFiles + statistics::deletedFiles,
-                  0u);
+        EXPECT_EQ(aCounts.itsCreatedFiles + aCounts.itsUpdatedFiles + aCounts.itsDeletedFiles, 0u);
         EXPECT_EQ(itsRepository.itsContentReads, 0);
         break;
       case Outcome::write: {
@@ -181,11 +179,11 @@ TEST_F(ReconciliationTest, EachStateOfFileAndRepository) {
       case Outcome::remove:
         EXPECT_EQ(readFile(aFile), "(absent)");
         EXPECT_EQ(statusFile().getRecords().count(aName), 0u);
-        EXPECT_EQ(statistics::deletedFiles, 1u);
+        EXPECT_EQ(aCounts.itsDeletedFiles, 1u);
         break;
       case Outcome::conflict: {
         EXPECT_TRUE(aConflicted);
-        EXPECT_EQ(statistics::conflictedFiles, 1u);
+        EXPECT_EQ(aCounts.itsConflictedFiles, 1u);
         EXPECT_EQ(readFile(aFile), aBefore == "(absent)" ? "__deleted__" : aBefore);
         const objects::ObjectId anObject = object(aPackage + "/a.txt", activeVersion, 0);
         EXPECT_EQ(readFile(text(anObject.getDiffFileName())),
@@ -208,7 +206,7 @@ TEST_F(ReconciliationTest, AConflictedScopeFailsBeforeAnyWrite) {
   checkout::ObjectMaps aMaps;
   aMaps.itsActive.insert(objects::object_id_to_map_entry(object("pkg/a.txt", activeVersion, 2)));
   const Status aStatus(zqtc::vector<zqtc::string>{zqtc::string("pkg")}, true, false, false);
-  EXPECT_EQ(failureOf([&] { checkout::checkOutObjects(aStatus, aMaps, itsRepository); }),
+  EXPECT_EQ(failureOf([&] { checkout::checkOutObjects(aStatus, aMaps, itsRepository, 0); }),
             "Checkout failed. At least one of the files to be checked out is conflicted.\n\n"
             "Call:\n\t* \"kelp resolve --local|--base|--remote|--mergetool|-m\" for\n\t  "
             "(non-)interactive conflict resolution, or\n\t* \"kelp push "

@@ -7,7 +7,6 @@
 #include "kelp/base/run_logs.h"
 #include "kelp/base/sys.h"
 #include "kelp/base/utils.h"
-#include "kelp/command_line/statistics.h"
 #include "kelp/hash/content_hash.h"
 #include "zqt/base/iostream.h"
 
@@ -328,7 +327,7 @@ void WorkSpaceWrites::executeWrite(const PreparedWrite& theWrite) {
       itsStatusFile->removeFileStatus(aFile);
       if (anExisted) {
         report("Deleted file: \"", aFile);
-        statistics::incDeletedFiles();
+        ++itsCounts.itsDeletedFiles;
       }
       break;
     }
@@ -367,10 +366,10 @@ void WorkSpaceWrites::recordContentWrite(const PreparedWrite& theWrite) {
   itsStatusFile->setFileStatus(aFile, theWrite.itsSha1Value, aTime, theWrite.itsBaseVersion);
   if (theWrite.itsRecorded) {
     report("Updated file: \"", aFile);
-    statistics::incUpdatedFiles();
+    ++itsCounts.itsUpdatedFiles;
   } else {
     report("Created file: \"", aFile);
-    statistics::incCreatedFiles();
+    ++itsCounts.itsCreatedFiles;
   }
   if (theWrite.itsResolves) recordResolution(anObject);
 }
@@ -381,7 +380,7 @@ void WorkSpaceWrites::recordResolution(const objects::ObjectId& theObject) {
   sys::deleteFile(theObject.getDiffFileName());
   sys::deleteFile(theObject.getBaseFileName());
   report("Resolved file: \"", aFile);
-  statistics::incResolvedFiles();
+  ++itsCounts.itsResolvedFiles;
 }
 
 void WorkSpaceWrites::executeConflict(const PreparedConflict& theConflict) {
@@ -394,7 +393,7 @@ void WorkSpaceWrites::executeConflict(const PreparedConflict& theConflict) {
     zqtc::cout() << "Adding conflicted file: \"" << aRelative << "\"" << zqtc::endl;
     if (itsOptions.itsTrace) traceLog() << "Adding conflicted file: \"" << aRelative << "\"\n";
   }
-  statistics::incConflictedFiles();
+  ++itsCounts.itsConflictedFiles;
   if (theConflict.itsWritesMarker) {
     sys::createDirForFileOnce(aFile, itsCreatedDirectories);
     sys::overwriteFile(aFile, deletedMarker());

@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "kelp/base/rcp.h"
+#include "kelp/checkout/check_out_counts.h"
 #include "kelp/checkout/check_out_options.h"
 #include "kelp/objects/object_id.h"
 #include "kelp/operations/object_reading.h"
@@ -78,6 +79,8 @@ class WorkSpaceWrites {
   // already made. What was done before a failure stays done, and the status
   // file then records it as the disk holds it.
   void execute();
+  // What execute has done so far.
+  const CheckOutCounts& counts() const noexcept { return itsCounts; }
 
  private:
   enum class WriteCase { metaOnlyDeletion, deletion, inactiveDeletion, content };
@@ -128,6 +131,7 @@ class WorkSpaceWrites {
   zqtc::vector<PreparedWrite> itsWrites;
   zqtc::vector<PreparedConflict> itsConflicts;
   zqtc::set<zqtc::string> itsCreatedDirectories;
+  CheckOutCounts itsCounts;
 };
 
 }  // namespace checkout

@@ -22,13 +22,15 @@ using objects::inactiveVersion;
 
 class WorkSpaceWritesTest : public CheckOutTest {
  protected:
-  void write(const zqtc::vector<objects::ObjectId>& theWrites,
-             const zqtc::vector<objects::ObjectId>& theConflicts,
-             const checkout::ReadResults& theRead) {
+  // What the writes counted.
+  checkout::CheckOutCounts write(const zqtc::vector<objects::ObjectId>& theWrites,
+                                 const zqtc::vector<objects::ObjectId>& theConflicts,
+                                 const checkout::ReadResults& theRead) {
     const checkout::CheckOutOptions anOptions = checkout::readCheckOutOptions();
     checkout::WorkSpaceWrites aWrites(*RepositoryAccess::WorkSpace::getWorkSpace(), anOptions);
     aWrites.prepare(theWrites, theConflicts, theRead);
     aWrites.execute();
+    return aWrites.counts();
   }
   static void addContent(checkout::ReadResults& theRead, const objects::ObjectId& theObject,
                          const std::string& theContent, bool theBase = false) {
@@ -58,7 +60,8 @@ TEST_F(WorkSpaceWritesTest, DeletionsOfEachKind) {
   }
   sys::deleteFile(aGone.getWorkSpaceFileName());
   setParameterFlag(parameters::trace());
-  write({aDeleted, aGone, anInactive, aNever}, {}, checkout::ReadResults());
+  const checkout::CheckOutCounts aCounts =
+      write({aDeleted, aGone, anInactive, aNever}, {}, checkout::ReadResults());
 
   EXPECT_EQ(file(aDeleted), "(absent)");
   EXPECT_EQ(meta(aDeleted), "(absent)");
@@ -74,7 +77,7 @@ TEST_F(WorkSpaceWritesTest, DeletionsOfEachKind) {
     EXPECT_FALSE(recorded(*anObject));
   }
   // Counted and reported only where a file was deleted.
-  EXPECT_EQ(statistics::deletedFiles, 2u);
+  EXPECT_EQ(aCounts.itsDeletedFiles, 2u);
   EXPECT_EQ(text(traceLog().str()),
             "Deleted file: \"p/deleted.txt\"\nDeleted file: \"p/inactive.txt\"\n");
 }
@@ -96,7 +99,7 @@ TEST_F(WorkSpaceWritesTest, AConflictKeepsTheLocalFileAndRecordsBothSides) {
   }
   // With trace alone the conflict line stays out of the trace.
   setParameterFlag(parameters::trace());
-  write({}, {aChanged, aRemoved}, aRead);
+  const checkout::CheckOutCounts aCounts = write({}, {aChanged, aRemoved}, aRead);
 
   EXPECT_EQ(file(aChanged), "__deleted__");
   EXPECT_EQ(readFile(text(aChanged.getDiffFileName())), "remote\n");
@@ -112,7 +115,7 @@ TEST_F(WorkSpaceWritesTest, AConflictKeepsTheLocalFileAndRecordsBothSides) {
   EXPECT_EQ(meta(aRemoved), "(absent)");
   EXPECT_FALSE(recorded(aRemoved));
   EXPECT_EQ(statusFile().getConflicts().size(), 2u);
-  EXPECT_EQ(statistics::conflictedFiles, 2u);
+  EXPECT_EQ(aCounts.itsConflictedFiles, 2u);
   EXPECT_EQ(text(traceLog().str()), "");
 }
 

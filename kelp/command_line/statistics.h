@@ -2,7 +2,10 @@
 //
 // The counters start at 0, are raised by the commands (through the
 // increment operations, or assigned and added to directly where a command
-// counts a whole result), reset only by the command sequences and printed
+// counts a whole result; the layers below the commands keep no counters and
+// hand what they counted back to the command, as the checkout's writes and
+// the metadata refresh of an activation do), reset only by the command
+// sequences and printed
 // last by the program entry: every counter that is not 0 as its
 // 31-character label, its decimal value and a line feed, in the print order
 // below. Plain unsigned 64-bit globals; one thread only.

@@ -176,7 +176,7 @@ void runActivation(const Selection& theSelection) {
       const char* const aRetrieved = "Successfully retrieved meta data of activated objects.\n";
       if (aVerbose) aConsole << aRetrieving;
       if (aLog) aLogText << aRetrieving;
-      updateMetaDataFiles(theSelection.itsObjects);
+      statistics::activatedObjects += updateMetaDataFiles(theSelection.itsObjects);
       if (aVerbose) aConsole << aRetrieved;
       if (aLog) aLogText << aRetrieved;
     }

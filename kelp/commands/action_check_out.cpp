@@ -261,5 +261,12 @@ void RepositoryAccess::actionCheckOut::execute() {
     }
     aStatus.merge(aDirectoryStatus);
   }
-  checkout::checkOutObjects(aStatus, aMaps, checkout::repositoryOfConnection());
+  // The package directories made above count as checked out.
+  const checkout::CheckOutCounts aCounts = checkout::checkOutObjects(
+      aStatus, aMaps, checkout::repositoryOfConnection(), statistics::createdDirectories);
+  statistics::createdFiles += aCounts.itsCreatedFiles;
+  statistics::updatedFiles += aCounts.itsUpdatedFiles;
+  statistics::deletedFiles += aCounts.itsDeletedFiles;
+  statistics::conflictedFiles += aCounts.itsConflictedFiles;
+  statistics::resolvedFiles += aCounts.itsResolvedFiles;
 }

@@ -3,14 +3,14 @@
 
 #include "kelp/base/progress.h"
 #include "kelp/base/sys.h"
-#include "kelp/command_line/statistics.h"
 #include "kelp/operations/object_reading.h"
 #include "kelp/workspace/workspace.h"
 
-void updateMetaDataFiles(const zqtc::vector<objects::ObjectId>& theObjects) {
+std::uint64_t updateMetaDataFiles(const zqtc::vector<objects::ObjectId>& theObjects) {
   // One request per object; a stop signal ends the refresh between two
   // objects, the activation standing (Progress::step).
   Progress aProgress("Retrieving meta data", theObjects.size());
+  std::uint64_t anUpdated = 0;
   for (const objects::ObjectId& anObject : theObjects) {
     aProgress.step();
     RCP<RepositoryAccess::WorkSpaceStatusFile> aStatus =
@@ -27,6 +27,7 @@ void updateMetaDataFiles(const zqtc::vector<objects::ObjectId>& theObjects) {
     } else {
       sys::deleteFile(anObject.getMetaDataFileName());
     }
-    statistics::incActivatedObjects();
+    ++anUpdated;
   }
+  return anUpdated;
 }

@@ -8,7 +8,6 @@
 #include <fstream>
 
 #include "kelp/base/sys.h"
-#include "kelp/command_line/statistics.h"
 #include "kelp/operations/activated_metadata.h"
 #include "kelp/operations/delivery_unit_archives.h"
 #include "kelp/operations/delivery_unit_operations.h"
@@ -233,9 +232,7 @@ TEST_F(DeliveryUnitOperations, MetadataFilesOfActivatedObjects) {
         0);
     std::ofstream(text(anObject.getMetaDataFileName())) << "stale";
   }
-  statistics::reset();
-  updateMetaDataFiles(anObjects);
-  EXPECT_EQ(statistics::activatedObjects, 3u);
+  EXPECT_EQ(updateMetaDataFiles(anObjects), 3u);
   objects::ObjectInfo anInfo(aReadme.getMetaDataFileName());
   EXPECT_EQ(anInfo.itsMetaData.itsVersionId, 2);
   EXPECT_EQ(anInfo.itsVersion.itsVersionType, objects::activeVersion);

@@ -114,16 +114,25 @@ template <class Ordered>
 void claim(const Ordered& theNames, const zqtc::string& theDirectory, bool theRecursive,
            NameSet& theClaimed, RecordsOfNames* theRecords, bool& theAligned) {
   const PerfTrace::Scope aTraceScope("collect_ws_files::operator()");
-  zqtc::vector<zqtc::string> aClaimed;
-  RecordsOfNames aClaimedRecords;
   zqtc::string aPrefix = theDirectory;
   if (!utils::endsWith(aPrefix, '/')) aPrefix.push_back('/');
   // The stretch ends before the first name not before the prefix with a
   // '0', the byte after '/', in place of its separator.
   zqtc::string aPastPrefix = aPrefix;
   aPastPrefix.begin()[aPastPrefix.size() - 1] = '/' + 1;
+  const auto aBegin = theNames.lower_bound(aPrefix);
   const auto anEnd = theNames.lower_bound(aPastPrefix);
-  for (auto it = theNames.lower_bound(aPrefix); it != anEnd;) {
+  if (aBegin == anEnd) return;
+  // Mostly the stretch follows every name claimed before (the packages
+  // come in order): its names then go straight to the end of theClaimed,
+  // and their records to the end of theRecords while those stay aligned.
+  // Else they are gathered first and merged in.
+  const bool aFollows = theClaimed.empty() || theClaimed.back() < nameOf(*aBegin);
+  const bool aRecordsFollow = aFollows && theAligned && theRecords != nullptr;
+  zqtc::vector<zqtc::string> aClaimed;
+  RecordsOfNames aClaimedRecords;
+  bool aClaimedAny = false;
+  for (auto it = aBegin; it != anEnd;) {
     // The next name's text is asked for while this one is looked at.
     const auto aNext = std::next(it);
     if (aNext != anEnd) prefetchText(nameOf(*aNext));
@@ -131,13 +140,23 @@ void claim(const Ordered& theNames, const zqtc::string& theDirectory, bool theRe
     const bool aRightIn =
         aPrefix.size() == theDirectory.size() + 1 && !hasSeparatorFrom(aName, aPrefix.size());
     if (aRightIn || sys::isFileInDir(aName, theDirectory, theRecursive)) {
-      aClaimed.push_back(aName);
-      if (theRecords != nullptr) aClaimedRecords.push_back(recordOf(*it));
+      aClaimedAny = true;
+      if (aFollows) {
+        theClaimed.push_back(aName);
+        if (aRecordsFollow) theRecords->push_back(recordOf(*it));
+      } else {
+        aClaimed.push_back(aName);
+        if (theRecords != nullptr) aClaimedRecords.push_back(recordOf(*it));
+      }
     }
     it = aNext;
   }
+  if (aFollows) {
+    if (aClaimedAny) theAligned = aRecordsFollow;
+    return;
+  }
   if (!aClaimed.empty()) {
-    const bool anAppended = theClaimed.empty() || theClaimed.back() < aClaimed.front();
+    const bool anAppended = theClaimed.back() < aClaimed.front();
     theAligned = theAligned && anAppended && theRecords != nullptr;
     if (theAligned)
       theRecords->insert(theRecords->end(), aClaimedRecords.begin(), aClaimedRecords.end());
@@ -330,7 +349,9 @@ void walkDirectory(const zqtc::string& theDirectory, bool theRecursive, const Na
     sys::listDir(theDirectory, aFiles, aSubdirectories);
   }
   theDirectories.push_back(theDirectory);
-  if (!theRecursive) {
+  // Room for this directory's files at once, not grown file by file.
+  theFiles.reserve(theFiles.size() + aFiles.size());
+  if (!theRecursive || aSubdirectories.empty()) {
     for (zqtc::string& aFile : aFiles) theFiles.push_back(std::move(aFile));
     return;
   }

@@ -1,8 +1,8 @@
 // The fixture of the checkout tests: the open workspace "ws" of
-// kelp/objects/testing/open_workspace.h with the run statistics at zero, a
-// repository answered from tables (each object's latest version and its
-// metadata, contents made from package, name and version), and helpers
-// that lay out a local file with its metadata file and status record.
+// kelp/objects/testing/open_workspace.h, a repository answered from tables
+// (each object's latest version and its metadata, contents made from
+// package, name and version), and helpers that lay out a local file with its
+// metadata file and status record.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 
 #include "kelp/base/sys.h"
 #include "kelp/checkout/reconciliation.h"
-#include "kelp/command_line/statistics.h"
 #include "kelp/hash/content_hash.h"
 #include "kelp/objects/testing/open_workspace.h"
 #include "kelp/workspace/workspace.h"
@@ -93,15 +92,6 @@ class TableRepository final : public checkout::CheckOutRepository {
 
 class CheckOutTest : public OpenWorkSpaceTest {
  protected:
-  void SetUp() override {
-    OpenWorkSpaceTest::SetUp();
-    statistics::reset();
-  }
-  void TearDown() override {
-    statistics::reset();
-    OpenWorkSpaceTest::TearDown();
-  }
-
   static RepositoryAccess::WorkSpaceStatusFile& statusFile() {
     return *RepositoryAccess::WorkSpace::getWorkSpace()->getStatusFile();
   }

@@ -32,11 +32,17 @@ constexpr std::size_t alignedFor(std::size_t end) noexcept {
 // handle costs one allocation on its item's allocator. The first object of
 // each block is the one whose address the block is freed by.
 //
-// A statement: its storage first, then its record (and for a prepared one
-// the metadata record).
-constexpr std::size_t STATEMENT_RECORD_AT = alignedFor<StatementRecord>(sizeof(StatementStorage));
-constexpr std::size_t STATEMENT_BLOCK = STATEMENT_RECORD_AT + sizeof(StatementRecord);
-constexpr std::size_t PREPARED_METADATA_AT = alignedFor<PreparedStatementRecord>(STATEMENT_BLOCK);
+// A statement: the handle first, then its storage and its record (and for
+// a prepared one the metadata record).
+template <class Handle>
+constexpr std::size_t STATEMENT_STORAGE_AT = alignedFor<StatementStorage>(sizeof(Handle));
+template <class Handle>
+constexpr std::size_t STATEMENT_RECORD_AT =
+    alignedFor<StatementRecord>(STATEMENT_STORAGE_AT<Handle> + sizeof(StatementStorage));
+template <class Handle>
+constexpr std::size_t STATEMENT_BLOCK = STATEMENT_RECORD_AT<Handle> + sizeof(StatementRecord);
+constexpr std::size_t PREPARED_METADATA_AT =
+    alignedFor<PreparedStatementRecord>(STATEMENT_BLOCK<ORVEX_PreparedStatement>);
 constexpr std::size_t PREPARED_BLOCK = PREPARED_METADATA_AT + sizeof(PreparedStatementRecord);
 // A result set: the handle first, then its record and the storages of the
 // handle, its row set and its updatable row set.
@@ -62,16 +68,12 @@ ORVEX_Statement* StatementHandleAccess::makeStatement(ORVEX_Connection& owner,
                                                       Connection& connection,
                                                       Statement& statement) noexcept {
   zqtc::allocator& allocator = statement.itemAllocator();
-  void* block = zqtc::allocator::allocate_no_throw(allocator, STATEMENT_BLOCK);
-  void* handleBlock = blockFor<ORVEX_Statement>(connection.getAllocator());
-  if (block == nullptr || handleBlock == nullptr) {
-    if (block != nullptr) zqtc::allocator::deallocate(allocator, block);
-    if (handleBlock != nullptr) zqtc::allocator::deallocate(connection.getAllocator(), handleBlock);
-    return nullptr;
-  }
-  auto* storage = ::new (block) StatementStorage(statement, connection);
-  auto* handle = ::new (handleBlock) ORVEX_Statement(storage);
-  handle->record_ = ::new (blockAt(block, STATEMENT_RECORD_AT))
+  void* block = zqtc::allocator::allocate_no_throw(allocator, STATEMENT_BLOCK<ORVEX_Statement>);
+  if (block == nullptr) return nullptr;
+  auto* storage = ::new (blockAt(block, STATEMENT_STORAGE_AT<ORVEX_Statement>))
+      StatementStorage(statement, connection);
+  auto* handle = ::new (block) ORVEX_Statement(storage);
+  handle->record_ = ::new (blockAt(block, STATEMENT_RECORD_AT<ORVEX_Statement>))
       StatementRecord{{}, &allocator, nullptr, nullptr, false, handle, &owner};
   if (!registerLiveHandle(handle)) {
     destroyStatement(*handle);
@@ -84,15 +86,11 @@ ORVEX_PreparedStatement* StatementHandleAccess::makePreparedStatement(
     ORVEX_Connection& owner, Connection& connection, PreparedStatement& statement) noexcept {
   zqtc::allocator& allocator = statement.itemAllocator();
   void* block = zqtc::allocator::allocate_no_throw(allocator, PREPARED_BLOCK);
-  void* handleBlock = blockFor<ORVEX_PreparedStatement>(connection.getAllocator());
-  if (block == nullptr || handleBlock == nullptr) {
-    if (block != nullptr) zqtc::allocator::deallocate(allocator, block);
-    if (handleBlock != nullptr) zqtc::allocator::deallocate(connection.getAllocator(), handleBlock);
-    return nullptr;
-  }
-  auto* storage = ::new (block) StatementStorage(statement, connection);
-  auto* handle = ::new (handleBlock) ORVEX_PreparedStatement(storage);
-  handle->record_ = ::new (blockAt(block, STATEMENT_RECORD_AT))
+  if (block == nullptr) return nullptr;
+  auto* storage = ::new (blockAt(block, STATEMENT_STORAGE_AT<ORVEX_PreparedStatement>))
+      StatementStorage(statement, connection);
+  auto* handle = ::new (block) ORVEX_PreparedStatement(storage);
+  handle->record_ = ::new (blockAt(block, STATEMENT_RECORD_AT<ORVEX_PreparedStatement>))
       StatementRecord{{}, &allocator, nullptr, nullptr, true, handle, &owner};
   handle->metadata_ =
       ::new (blockAt(block, PREPARED_METADATA_AT)) PreparedStatementRecord(allocator);
@@ -101,9 +99,9 @@ ORVEX_PreparedStatement* StatementHandleAccess::makePreparedStatement(
     handle->metadata_ = nullptr;
     handle->record_->~StatementRecord();
     handle->record_ = nullptr;
-    destroyOn(allocator, storage);
+    storage->~StatementStorage();
     handle->~ORVEX_PreparedStatement();
-    zqtc::allocator::deallocate(connection.getAllocator(), handle);
+    zqtc::allocator::deallocate(allocator, block);
     return nullptr;
   }
   return handle;
@@ -112,18 +110,19 @@ ORVEX_PreparedStatement* StatementHandleAccess::makePreparedStatement(
 Statement* StatementHandleAccess::destroyStatement(ORVEX_Statement& handle) noexcept {
   auto* storage = static_cast<StatementStorage*>(handle.storage_);
   Statement* statement = storage->item;
-  Connection& connection = *storage->connection;
+  zqtc::allocator& allocator = statement->itemAllocator();
   // The result set handles go while the statement handle is still live (its
   // clearResultSet refuses a handle that is not).
   if (handle.record_ != nullptr) handle.clearResultSet();
   unregisterLiveHandle(&handle);
-  // The records share the storage's block: they end first, the block goes
-  // with the storage.
+  // The storage and the records share the handle's block: they end first,
+  // the block goes with the handle.
   const bool prepared = handle.record_ != nullptr && handle.record_->prepared;
   if (StatementRecord* record = handle.record_) {
     destroyReplayContext(*record->allocator, handle.replayContext_);
     record->~StatementRecord();
   }
+  storage->~StatementStorage();
   if (prepared) {
     auto& preparedHandle = static_cast<ORVEX_PreparedStatement&>(handle);
     if (PreparedStatementRecord* metadata = preparedHandle.metadata_) {
@@ -132,14 +131,12 @@ Statement* StatementHandleAccess::destroyStatement(ORVEX_Statement& handle) noex
       unregisterLiveHandle(&metadata->columns);
       metadata->~PreparedStatementRecord();
     }
-    destroyOn(statement->itemAllocator(), storage);
     preparedHandle.~ORVEX_PreparedStatement();
-    zqtc::allocator::deallocate(connection.getAllocator(), &preparedHandle);
+    zqtc::allocator::deallocate(allocator, &preparedHandle);
     return statement;
   }
-  destroyOn(statement->itemAllocator(), storage);
   handle.~ORVEX_Statement();
-  zqtc::allocator::deallocate(connection.getAllocator(), &handle);
+  zqtc::allocator::deallocate(allocator, &handle);
   return statement;
 }
 

@@ -300,7 +300,10 @@ class Statement : public ConnectionItem,
   std::int64_t serverMemoryUsage_ = 0;
   WorkloadReplayContext workloadReplayContext_;
   std::int16_t functionCode_ = 0;
-  EncodedString m_cursorname;
+  // Room for a name the connection gives ("SQLCURS_" and up to ten digits)
+  // in the statement itself.
+  static constexpr std::size_t CURSOR_NAME_ROOM = 24;
+  InlineEncodedString<CURSOR_NAME_ROOM> m_cursorname;
   std::int32_t resultSetType_;
   std::int32_t holdability_;
   std::uint64_t transactionNumber_;

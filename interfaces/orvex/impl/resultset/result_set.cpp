@@ -139,18 +139,7 @@ void ResultSet::drop() noexcept {
   }
   m_closed = true;
   m_bindings.clear();
-  if (m_rowStatus.size() == 1) {
-    // The one entry a result set starts with stays: no new block for it.
-    m_rowStatus[0] = 1;
-  } else {
-    // A row set's statuses go; the one entry comes in a block of its own.
-    m_rowStatus = zqtc::vector<std::int32_t>(connection().getAllocator());
-    try {
-      m_rowStatus.assign(1, 1);
-    } catch (const zqtc::exception&) {
-      itemErrors().addMemoryAllocationFailed(1);
-    }
-  }
+  m_rowStatus.assign(1, 1);  // in the room the list always has: raises nothing
   clearCurrentChunk();
   m_prefetch.forgetFetchInfo();
   destroyFetchInfo(m_fetchInfo);

@@ -58,6 +58,7 @@
 #include "interfaces/orvex/impl/resultset/workload_replay_context.h"
 #include "interfaces/orvex/retcode.h"
 #include "zqt/base/exception.h"
+#include "zqt/base/short_vector.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
 
@@ -417,7 +418,7 @@ class ResultSet final : public ConnectionItem,
   std::int64_t m_largestChunkSize = 1;
   bool m_dynamicFetchSize = true;
   std::uint64_t m_weightedAvgRowSize = 0;
-  zqtc::vector<std::int32_t> m_rowStatus;  // at least one entry
+  zqtc::short_vector<std::int32_t, 1> m_rowStatus;  // at least one entry
   std::uint32_t m_rowSetSize = 1;
   std::uint32_t m_previousRowSetSize = 1;
   std::int64_t m_rowSetStart = 1;

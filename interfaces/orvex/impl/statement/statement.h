@@ -53,6 +53,7 @@
 #include "interfaces/orvex/retcode.h"
 #include "interfaces/orvex/string_encoding_type.h"
 #include "zqt/base/map.h"
+#include "zqt/base/short_vector.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
 
@@ -201,7 +202,7 @@ class Statement : public ConnectionItem,
   bool isDeferredRowsAffected() const noexcept { return deferredRowsAffected_; }
   bool wasAutoCommitAtSend() const noexcept { return autoCommitAtSend_; }
   std::uint64_t getTransactionNumber() const noexcept { return transactionNumber_; }
-  const zqtc::vector<ResultSet*>& results() const noexcept { return results_; }
+  const zqtc::short_vector<ResultSet*, 1>& results() const noexcept { return results_; }
   // The workload replay figures of the last reply, for the application
   // (traced); workloadReplayContext() is the same without the trace.
   WorkloadReplayContext& getWorkloadReplayContext() noexcept;
@@ -291,7 +292,7 @@ class Statement : public ConnectionItem,
 
   Session::StatementConnection* connection_;
   Counters counters_{};
-  zqtc::vector<std::int32_t> rowStatus_;
+  zqtc::short_vector<std::int32_t, 1> rowStatus_;  // one entry unless the row array is larger
   std::int64_t rowsAffected_ = -1;
   bool deferredRowsAffected_ = false;
   bool autoCommitAtSend_ = false;
@@ -312,7 +313,7 @@ class Statement : public ConnectionItem,
   std::int32_t commandInfoLine_ = 0;
   bool commandInfoUnset_ = true;
   std::uint32_t maxRows_ = 0;
-  zqtc::vector<ResultSet*> results_;  // owned, in reply order
+  zqtc::short_vector<ResultSet*, 1> results_;  // owned, in reply order
   std::uint64_t currentResult_ = 0;
   zqtc::vector<EncodedString>* batch_ = nullptr;  // owned; null until addBatch
   std::uint32_t queryTimeout_ = 0;

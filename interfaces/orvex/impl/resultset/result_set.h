@@ -115,8 +115,18 @@ class ResultSet final : public ConnectionItem,
 
   // ---- Construction and lifetime (result_set.cpp) ----
 
+  // A result set, its fetch information and its row set share one block of
+  // the connection's allocator, the result set at its start (the block is
+  // freed by the result set's address): newBlock gives such a block (null
+  // without memory), fetchInfoRoom where in it the fetch information is
+  // built, before the result set, whose first chunk reads it. A result set
+  // is built only at the start of such a block.
+  static void* newBlock(zqtc::allocator& allocator) noexcept;
+  static void* fetchInfoRoom(void* block) noexcept;
+
   // A result of `statement`'s execution with its server cursor `fetchInfo`
-  // (owned; null for a result made of metadata alone) and its first rows
+  // (built in the block's room and ended by the result set; null for a
+  // result made of metadata alone) and its first rows
   // `firstChunk` (owned; null when `rowNotFound`), the statement's result
   // set type, concurrency, maximum rows, holdability and transaction
   // number; `cursorClosed` when the server closed the cursor with the
@@ -422,8 +432,8 @@ class ResultSet final : public ConnectionItem,
   std::uint32_t m_rowSetSize = 1;
   std::uint32_t m_previousRowSetSize = 1;
   std::int64_t m_rowSetStart = 1;
-  RowSet* m_rowSet = nullptr;                    // owned; concurrency 11
-  UpdatableRowSet* m_updatableRowSet = nullptr;  // owned; other concurrency
+  RowSet* m_rowSet = nullptr;                    // in the block; concurrency 11
+  UpdatableRowSet* m_updatableRowSet = nullptr;  // in the block; other concurrency
   std::int64_t m_rowsInResultSet = -1;
   std::uint32_t m_rowsFetched = 0;
   std::int64_t m_maxRows;
@@ -432,7 +442,7 @@ class ResultSet final : public ConnectionItem,
   std::int32_t m_positionState = BEFORE_FIRST;
   std::int32_t m_chunkState = NO_CHUNK_YET;
   std::int32_t m_resultSetType;
-  FetchInfo* m_fetchInfo;  // owned; null for a result of metadata alone
+  FetchInfo* m_fetchInfo;  // in the block; null for a result of metadata alone, and once dropped
   bool m_chunkUsable = false;
   FetchChunk* m_currentChunk = nullptr;  // owned
   std::int64_t m_serverProcessingTime = 0;

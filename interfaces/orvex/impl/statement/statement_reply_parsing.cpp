@@ -488,16 +488,19 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
                                          const zqtc::string& replayHash) noexcept {
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::createResultSet");
   zqtc::allocator& allocator = connection_->getAllocator();
-  void* infoBlock = zqtc::allocator::allocate_no_throw(allocator, sizeof(FetchInfo));
-  if (infoBlock == nullptr) {
+  // The result set's block holds its fetch information, built first: the
+  // first chunk reads it.
+  void* block = ResultSet::newBlock(allocator);
+  if (block == nullptr) {
     itemErrors().addMemoryAllocationFailed(1);
     if (!sharedTranslators) releaseArray(translators);
     return trace.returns(ORVEX_NOT_OK);
   }
-  auto* info = new (infoBlock) FetchInfo(*this, key, translators, sharedTranslators);
-  const auto destroyInfo = [&]() {
+  auto* info =
+      new (ResultSet::fetchInfoRoom(block)) FetchInfo(*this, key, translators, sharedTranslators);
+  const auto giveUp = [&]() {
     info->~FetchInfo();
-    zqtc::allocator::deallocate(allocator, info);
+    zqtc::allocator::deallocate(allocator, block);
   };
   if (!sharedTranslators) {
     sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
@@ -515,16 +518,9 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
                                maxRows_, -1, nullptr, info, resultSetType_);
     if (chunk == nullptr) {
       itemErrors().addMemoryAllocationFailed(1);
-      destroyInfo();
+      giveUp();
       return trace.returns(ORVEX_NOT_OK);
     }
-  }
-  void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(ResultSet));
-  if (block == nullptr) {
-    itemErrors().addMemoryAllocationFailed(1);
-    FetchChunk::destroy(chunk);
-    destroyInfo();
-    return trace.returns(ORVEX_NOT_OK);
   }
   ResultSet* resultSet = nullptr;
   try {
@@ -533,7 +529,7 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
                               rowNotFound, closed, holdability_, transactionNumber_, cachedView,
                               hasReplayHash, replayHash.data(), replayHash.size());
   } catch (const zqtc::exception&) {
-    // The result set gave its chunk and fetch info back.
+    // The result set ended its chunk and fetch info.
     zqtc::allocator::deallocate(allocator, block);
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);

@@ -237,7 +237,7 @@ bool Statement::hasNextResult() noexcept {
 ORVEX_Retcode Statement::addMetaResultSet(const ResultSet::CachedView& cachedView) noexcept {
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::addMetaResultSet");
   zqtc::allocator& allocator = connection_->getAllocator();
-  void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(ResultSet));
+  void* block = ResultSet::newBlock(allocator);
   if (block == nullptr) {
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);

@@ -380,12 +380,7 @@ const EncodedString& ResultSet::getCursorName() const noexcept {
   return m_statement->ownerCursorName();
 }
 
-Conversion::Translator* ResultSet::getColumnTranslator(std::int32_t column) const noexcept {
-  MethodTraceScope trace([this] { return connection().traceRuntime(); },
-                         "ResultSet::getColumnTranslator");
-  trace.argument("columnindex", column);
-  return m_fetchInfo != nullptr ? m_fetchInfo->getColumnTranslator(column) : nullptr;
-}
+TraceRuntime* ResultSet::methodTraceRuntime() const noexcept { return connection().traceRuntime(); }
 
 std::int64_t ResultSet::getDefaultRow() const noexcept {
   return m_currentChunk != nullptr ? m_currentChunk->getCurrentRowNumber() : m_rowSetStart;

@@ -54,8 +54,10 @@
 #include "interfaces/orvex/impl/connection/server_object_release.h"
 #include "interfaces/orvex/impl/conversion/conversion_records.h"
 #include "interfaces/orvex/impl/resultset/column_binding.h"
+#include "interfaces/orvex/impl/resultset/fetch_info.h"
 #include "interfaces/orvex/impl/resultset/result_set_prefetch.h"
 #include "interfaces/orvex/impl/resultset/workload_replay_context.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/retcode.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/short_vector.h"
@@ -226,7 +228,13 @@ class ResultSet final : public ConnectionItem,
   const Session::ResultSetId& getResultSetID() const noexcept;
   const EncodedString& getCursorName() const noexcept;
   std::uint32_t getCurrentRowSetSize() const noexcept { return m_rowSetSize; }
-  Conversion::Translator* getColumnTranslator(std::int32_t column) const noexcept;
+  // Method-traced; inline, as every column read asks for it.
+  Conversion::Translator* getColumnTranslator(std::int32_t column) const noexcept {
+    MethodTraceScope trace([this] { return methodTraceRuntime(); },
+                           "ResultSet::getColumnTranslator");
+    trace.argument("columnindex", column);
+    return m_fetchInfo != nullptr ? m_fetchInfo->getColumnTranslator(column) : nullptr;
+  }
   // The current chunk's rows positioned on the current row: 0; 1 with
   // runtime error 89 or 90 into `error` before the first or after the last
   // row; 100 without a current chunk.
@@ -414,6 +422,10 @@ class ResultSet final : public ConnectionItem,
   // The start of every navigation: the SQL trace line `opener`, the error
   // list cleared.
   void startMove(const char* opener, std::int64_t argument, bool withArgument) noexcept;
+
+  // The connection's trace runtime (out of line: result_set.h does not
+  // see the connection).
+  TraceRuntime* methodTraceRuntime() const noexcept;
 
   ResultSetOwner* m_statement;  // not owned
   // The owner's connection, the same for the owner's whole life (not owned).

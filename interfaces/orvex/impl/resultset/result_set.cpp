@@ -54,8 +54,14 @@ void end(T*& object) noexcept {
 
 }  // namespace
 
-void* ResultSet::newBlock(zqtc::allocator& allocator) noexcept {
-  return zqtc::allocator::allocate_no_throw(allocator, RESULT_SET_BLOCK);
+void* ResultSet::newBlock(Session::StatementConnection& connection) noexcept {
+  return connection.takeItemBlock(Session::StatementConnection::ItemBlock::RESULT_SET,
+                                  RESULT_SET_BLOCK);
+}
+
+void ResultSet::freeBlock(Session::StatementConnection& connection, void* block) noexcept {
+  connection.giveItemBlock(Session::StatementConnection::ItemBlock::RESULT_SET, block,
+                           RESULT_SET_BLOCK);
 }
 
 void* ResultSet::fetchInfoRoom(void* block) noexcept { return blockAt(block, FETCH_INFO_AT); }

@@ -118,13 +118,15 @@ class ResultSet final : public ConnectionItem,
   // ---- Construction and lifetime (result_set.cpp) ----
 
   // A result set, its fetch information and its row set share one block of
-  // the connection's allocator, the result set at its start (the block is
-  // freed by the result set's address): newBlock gives such a block (null
-  // without memory), fetchInfoRoom where in it the fetch information is
-  // built, before the result set, whose first chunk reads it. A result set
-  // is built only at the start of such a block.
-  static void* newBlock(zqtc::allocator& allocator) noexcept;
+  // the connection's, the result set at its start: newBlock gives such a
+  // block (the one the connection kept from the last result set that
+  // ended, else a new one; null without memory), fetchInfoRoom where in it
+  // the fetch information is built, before the result set, whose first
+  // chunk reads it; freeBlock gives it back, once the objects in it have
+  // ended. A result set is built only at the start of such a block.
+  static void* newBlock(Session::StatementConnection& connection) noexcept;
   static void* fetchInfoRoom(void* block) noexcept;
+  static void freeBlock(Session::StatementConnection& connection, void* block) noexcept;
 
   // A result of `statement`'s execution with its server cursor `fetchInfo`
   // (built in the block's room and ended by the result set; null for a

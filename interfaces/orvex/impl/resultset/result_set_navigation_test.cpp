@@ -166,7 +166,7 @@ TEST(ResultSetNavigation, FirstRowsTheExecutionDidNotBringAreFetched) {
   for (const std::int32_t type : {RESULT_SET_FORWARD_ONLY, RESULT_SET_SCROLL_SENSITIVE}) {
     SCOPED_TRACE(type);
     ResultSetFixture f;
-    void* block = ResultSet::newBlock(f.allocator);
+    void* block = ResultSet::newBlock(f.owner.connection);
     FetchInfo* info = f.fetchInfoInBlock(block, f.columns(intTextColumns()));
     auto* r = new (block)
         ResultSet(f.owner, info, nullptr, type, CONCUR_READ_ONLY, 0, false, false,

@@ -82,11 +82,10 @@ bool Statement::updateParseInfo() noexcept {
 }
 
 void Statement::dropResultSets() noexcept {
-  zqtc::allocator& allocator = connection_->getAllocator();
   for (ResultSet*& r : results_) {
     r->drop();
     r->~ResultSet();
-    zqtc::allocator::deallocate(allocator, r);
+    ResultSet::freeBlock(*connection_, r);
     r = nullptr;
   }
   results_.clear();

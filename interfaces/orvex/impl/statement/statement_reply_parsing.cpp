@@ -487,10 +487,9 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
                                          bool hasReplayHash,
                                          const zqtc::string& replayHash) noexcept {
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::createResultSet");
-  zqtc::allocator& allocator = connection_->getAllocator();
   // The result set's block holds its fetch information, built first: the
   // first chunk reads it.
-  void* block = ResultSet::newBlock(allocator);
+  void* block = ResultSet::newBlock(*connection_);
   if (block == nullptr) {
     itemErrors().addMemoryAllocationFailed(1);
     if (!sharedTranslators) releaseArray(translators);
@@ -500,7 +499,7 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
       new (ResultSet::fetchInfoRoom(block)) FetchInfo(*this, key, translators, sharedTranslators);
   const auto giveUp = [&]() {
     info->~FetchInfo();
-    zqtc::allocator::deallocate(allocator, block);
+    ResultSet::freeBlock(*connection_, block);
   };
   if (!sharedTranslators) {
     sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
@@ -530,7 +529,7 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
                               hasReplayHash, replayHash.data(), replayHash.size());
   } catch (const zqtc::exception&) {
     // The result set ended its chunk and fetch info.
-    zqtc::allocator::deallocate(allocator, block);
+    ResultSet::freeBlock(*connection_, block);
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
@@ -539,7 +538,7 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
   } catch (const zqtc::exception&) {
     resultSet->drop();
     resultSet->~ResultSet();
-    zqtc::allocator::deallocate(allocator, resultSet);
+    ResultSet::freeBlock(*connection_, resultSet);
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }

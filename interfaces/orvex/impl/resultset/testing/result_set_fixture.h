@@ -186,7 +186,7 @@ struct ResultSetFixture {
                        std::int32_t resultSetType = RESULT_SET_FORWARD_ONLY,
                        std::int32_t holdability = HOLD_CURSORS_OVER_COMMIT,
                        std::uint32_t maxRows = 0) {
-    void* block = ResultSet::newBlock(allocator);
+    void* block = ResultSet::newBlock(owner.connection);
     FetchInfo* info = fetchInfoInBlock(block, columns(specs));
     const bool rowNotFound = (attributes & P::PartAttributes::ROW_NOT_FOUND) != 0;
     FetchChunk* chunk = nullptr;
@@ -202,7 +202,7 @@ struct ResultSetFixture {
   void destroy(ResultSet* r) {
     r->drop();
     r->~ResultSet();
-    zqtc::allocator::deallocate(allocator, r);
+    ResultSet::freeBlock(owner.connection, r);
   }
 
   // A fetch info of cursor `id` over `array` built at `room`.

@@ -97,7 +97,9 @@ void unregisterLiveHandle(const void* handle) noexcept { unregisterLiveHandles({
 void unregisterLiveHandles(std::initializer_list<const void*> handles) noexcept {
   LiveHandleTable& t = liveHandleTable();
   const std::lock_guard<Synchronization::SystemMutex> guard(t.mutex);
-  for (const void* handle : handles) t.handles.erase(handle);
+  for (const void* handle : handles) {
+    if (handle != nullptr) t.handles.erase(handle);
+  }
   // After the erases: a thread that reads the new count finds the handles
   // gone from the table.
   const std::uint64_t before = t.forgotten.fetch_add(1, std::memory_order_release);

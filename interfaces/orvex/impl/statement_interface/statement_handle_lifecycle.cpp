@@ -154,8 +154,9 @@ ORVEX_ResultSet* StatementHandleAccess::makeResultSet(ORVEX_Statement& owner,
   ResultSetRecord* record = ::new (blockAt(block, RESULT_SET_RECORD_AT))
       ResultSetRecord(owner, allocator, rowSetStorage, updatableStorage);
   handle->record_ = record;
-  if (!registerLiveHandles(
-          {handle, &record->rowSet, &record->updatableRowSet, &record->metadata})) {
+  // The row set and metadata handles are recorded as the result set hands
+  // them out.
+  if (!registerLiveHandle(handle)) {
     endResultSet(handle);
     return nullptr;
   }
@@ -176,7 +177,9 @@ void StatementHandleAccess::endResultSet(ORVEX_ResultSet* handle) noexcept {
 void StatementHandleAccess::destroyResultSet(ORVEX_ResultSet* handle) noexcept {
   if (handle == nullptr) return;
   ResultSetRecord* record = handle->record_;
-  unregisterLiveHandles({handle, &record->rowSet, &record->updatableRowSet, &record->metadata});
+  unregisterLiveHandles({handle, record->rowSetLive ? &record->rowSet : nullptr,
+                         record->updatableRowSetLive ? &record->updatableRowSet : nullptr,
+                         record->metadataLive ? &record->metadata : nullptr});
   destroyReplayContext(*record->allocator, handle->replayContext_);
   endResultSet(handle);
 }

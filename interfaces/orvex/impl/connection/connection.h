@@ -905,6 +905,9 @@ class Connection final : public ORVEX::Connection,
   // The column translators kept for the next result of the same columns
   // (owned; under the API mutex); keeping ends as the destructor starts.
   Session::KeptColumns* keptColumns_ = nullptr;
+  // The last COMMIT or ROLLBACK segment built, for the next one while the
+  // request would come out the same.
+  KeptRequestSegment keptEndSegment_ CALDER_GUARDED_BY(internalMutex_);
   // The blocks of the last statement and result set that ended, by
   // ItemBlock.
   Session::KeptBlock keptBlocks_[2];

@@ -112,9 +112,19 @@ Statement* StatementHandleAccess::destroyStatement(ORVEX_Statement& handle) noex
   Statement* statement = storage->item;
   zqtc::allocator& allocator = statement->itemAllocator();
   // The result set handles go while the statement handle is still live (its
-  // clearResultSet refuses a handle that is not).
-  if (handle.record_ != nullptr) handle.clearResultSet();
-  unregisterLiveHandle(&handle);
+  // clearResultSet refuses a handle that is not); the statement's own
+  // handle is forgotten with its last one.
+  if (StatementRecord* record = handle.record_) {
+    while (ORVEX_ResultSet* earlier = record->earlier) {
+      record->earlier = StatementHandleAccess::record(*earlier)->earlier;
+      destroyResultSet(earlier);
+    }
+    ORVEX_ResultSet* current = record->current;
+    record->current = nullptr;
+    destroyResultSet(current, &handle);
+  } else {
+    unregisterLiveHandle(&handle);
+  }
   // The storage and the records share the handle's block: they end first,
   // the block goes with the handle.
   const bool prepared = handle.record_ != nullptr && handle.record_->prepared;
@@ -174,12 +184,16 @@ void StatementHandleAccess::endResultSet(ORVEX_ResultSet* handle) noexcept {
   zqtc::allocator::deallocate(allocator, handle);  // the block the handle heads
 }
 
-void StatementHandleAccess::destroyResultSet(ORVEX_ResultSet* handle) noexcept {
-  if (handle == nullptr) return;
+void StatementHandleAccess::destroyResultSet(ORVEX_ResultSet* handle,
+                                             const void* alsoGone) noexcept {
+  if (handle == nullptr) {
+    if (alsoGone != nullptr) unregisterLiveHandle(alsoGone);
+    return;
+  }
   ResultSetRecord* record = handle->record_;
   unregisterLiveHandles({handle, record->rowSetLive ? &record->rowSet : nullptr,
                          record->updatableRowSetLive ? &record->updatableRowSet : nullptr,
-                         record->metadataLive ? &record->metadata : nullptr});
+                         record->metadataLive ? &record->metadata : nullptr, alsoGone});
   destroyReplayContext(*record->allocator, handle->replayContext_);
   endResultSet(handle);
 }

@@ -111,7 +111,9 @@ struct StatementHandleAccess {
   // A live result set handle over `resultSet` owned by `owner`.
   static ORVEX_ResultSet* makeResultSet(ORVEX_Statement& owner, Connection& connection,
                                         ResultSet& resultSet) noexcept;
-  static void destroyResultSet(ORVEX_ResultSet* handle) noexcept;
+  // Destroys `handle` (may be null) with the handles it holds; `alsoGone`
+  // (may be null) is forgotten as live with them, under the same hold.
+  static void destroyResultSet(ORVEX_ResultSet* handle, const void* alsoGone = nullptr) noexcept;
   // `handle`, one of the three handles of `record`, recorded live if it is
   // not yet (`live` its flag there); null when there is no memory for the
   // record.

@@ -607,7 +607,7 @@ class Connection final : public ORVEX::Connection,
   ServerObjectRelease& serverObjects() noexcept { return serverObjects_; }
   // "SQLCURS_" and the next value of the cursor counter (first 1).
   // Raises zqtc::bad_alloc.
-  void initStatementCursorName(EncodedString& cursorName) override;
+  std::uint32_t nextCursorNumber() noexcept override { return serverObjects_.nextCursorNumber(); }
   // False only for a cursor of holdability 21 (held over neither commit
   // nor rollback) opened in another transaction than the current one.
   bool isCursorOpenInCurrentTransaction(std::int32_t holdability,

@@ -104,9 +104,17 @@ class StatementConnection : public StatementRequests,
 
   // ---- Statements on the connection ----
 
-  // "SQLCURS_" and the next value of the connection's cursor counter
-  // (first 1). Raises zqtc::bad_alloc.
-  virtual void initStatementCursorName(EncodedString& cursorName) = 0;
+  // The next value of the connection's cursor counter (first 1): the
+  // number of a new statement's default cursor name.
+  virtual std::uint32_t nextCursorNumber() noexcept = 0;
+  // The default cursor name of number `number`: "SQLCURS_" and the number,
+  // in ASCII. Raises zqtc::bad_alloc (never into a string with room for
+  // 19 bytes of its own).
+  static void defaultCursorName(std::uint32_t number, EncodedString& name);
+  // "SQLCURS_" and the next value of the connection's cursor counter.
+  void initStatementCursorName(EncodedString& cursorName) {
+    defaultCursorName(nextCursorNumber(), cursorName);
+  }
   // False only for a cursor of holdability 21 (held over neither commit
   // nor rollback) opened in another transaction than the current one.
   virtual bool isCursorOpenInCurrentTransaction(std::int32_t holdability,

@@ -115,7 +115,7 @@ class Statement : public ConnectionItem,
 
   Session::StatementConnection& ownerConnection() noexcept override { return *connection_; }
   const ConnectionItem& ownerItem() const noexcept override { return *this; }
-  const EncodedString& ownerCursorName() const noexcept override { return m_cursorname; }
+  const EncodedString& ownerCursorName() const noexcept override { return cursorName(); }
   bool ownerReconnected() const noexcept override { return isReconnected(); }
   std::uint32_t ownerQueryTimeout() const noexcept override { return queryTimeout_; }
   void countInOwner(std::size_t index, std::uint64_t n) noexcept override { counters_[index] += n; }
@@ -181,7 +181,7 @@ class Statement : public ConnectionItem,
   ORVEX_Retcode setCursorName(const void* name, std::int64_t length, Encoding encoding) noexcept;
   ORVEX_Retcode getCursorName(void* buffer, Encoding encoding, std::int64_t bufferSize,
                               std::int64_t* length) noexcept;
-  const EncodedString& getCursorNameText() const noexcept { return m_cursorname; }
+  const EncodedString& getCursorNameText() const noexcept { return cursorName(); }
   ORVEX_Retcode getTableName(void* buffer, Encoding encoding, std::int64_t bufferSize,
                              std::int64_t* length) noexcept;
   std::uint64_t getRowArraySize() const noexcept { return rowStatus_.size(); }
@@ -304,7 +304,12 @@ class Statement : public ConnectionItem,
   // Room for a name the connection gives ("SQLCURS_" and up to ten digits)
   // in the statement itself.
   static constexpr std::size_t CURSOR_NAME_ROOM = 24;
-  InlineEncodedString<CURSOR_NAME_ROOM> m_cursorname;
+  // The cursor name, written from cursorNumber_ when first read.
+  const EncodedString& cursorName() const noexcept;
+  mutable InlineEncodedString<CURSOR_NAME_ROOM> m_cursorname;
+  // The number of the default name drawn at construction, until the name
+  // is written (0 then).
+  mutable std::uint32_t cursorNumber_;
   std::int32_t resultSetType_;
   std::int32_t holdability_;
   std::uint64_t transactionNumber_;

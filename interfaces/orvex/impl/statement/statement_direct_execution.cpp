@@ -103,7 +103,7 @@ ORVEX_Retcode Statement::execute(const EncodedString& sql, bool recycle,
   }
   resetDiagnosticData();
   sqlTrace(c, TRACE_LEVEL_WARNING, [&](zqtc::ostream& out) {
-    printCurrentTime(out << "\n::EXECUTE DIRECT " << m_cursorname << ' ')
+    printCurrentTime(out << "\n::EXECUTE DIRECT " << cursorName() << ' ')
         << " [" << static_cast<const void*>(this)
         << "]\nAUTCOMMIT   : " << (c.sessionSettings().autoCommit ? "TRUE" : "FALSE")
         << "\nSQL COMMAND : ";

@@ -118,7 +118,7 @@ class ResultSet final : public ConnectionItem,
   // ---- Construction and lifetime (result_set.cpp) ----
 
   // A result set, its fetch information and its row set share one block of
-  // the connection's, the result set at its start: newBlock gives such a
+  // the connection's allocator, the result set at its start: newBlock gives such a
   // block (the one the connection kept from the last result set that
   // ended, else a new one; null without memory), fetchInfoRoom where in it
   // the fetch information is built, before the result set, whose first

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "interfaces/orvex/impl/statement_interface/testing/result_rows_text.h"
 #include "interfaces/orvex/impl/statement_interface/testing/test_server_system_suite.h"
 #include "interfaces/orvex/orvex.h"
 
@@ -35,26 +36,8 @@ class KeptBlocksAgainstTheServer : public testing::ConnectedTestServerSystemSuit
     ASSERT_EQ(connection_->commit(), ORVEX_OK) << connection_->error().getErrorText();
   }
 
-  // The rows of `r`, each column as UTF-8 ("NULL" for null), or why they
-  // could not be read.
   static std::string rows(ORVEX_ResultSet& r, std::int32_t columns) {
-    std::string out;
-    ORVEX_Retcode rc = ORVEX_OK;
-    while ((rc = r.next()) == ORVEX_OK) {
-      out += "|";
-      for (std::int32_t c = 1; c <= columns; ++c) {
-        char buffer[64] = {};
-        std::int64_t indicator = 0;
-        if (r.getObject(c, ORVEX_HOSTTYPE_UTF8, buffer, &indicator, sizeof buffer, true) !=
-            ORVEX_OK) {
-          return out + "rc " + r.error().getErrorText();
-        }
-        out += indicator == -1 ? std::string("NULL")
-                               : std::string(buffer, static_cast<std::size_t>(indicator));
-        out += " ";
-      }
-    }
-    return rc == ORVEX_NO_DATA_FOUND ? out : out + "next " + r.error().getErrorText();
+    return testing::rowsAsText(r, columns);
   }
 
   // `sql` of `columns` columns on `s`, and its rows.

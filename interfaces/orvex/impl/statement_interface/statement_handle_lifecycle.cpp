@@ -111,9 +111,8 @@ Statement* StatementHandleAccess::destroyStatement(ORVEX_Statement& handle) noex
   auto* storage = static_cast<StatementStorage*>(handle.storage_);
   Statement* statement = storage->item;
   zqtc::allocator& allocator = statement->itemAllocator();
-  // The result set handles go while the statement handle is still live (its
-  // clearResultSet refuses a handle that is not); the statement's own
-  // handle is forgotten with its last one.
+  // The result set handles go first; the statement's own handle is
+  // forgotten with the last of them, under one hold of the table.
   if (StatementRecord* record = handle.record_) {
     while (ORVEX_ResultSet* earlier = record->earlier) {
       record->earlier = StatementHandleAccess::record(*earlier)->earlier;

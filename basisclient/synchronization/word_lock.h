@@ -6,8 +6,10 @@
 // sleep on it. Taking a free lock is one compare-and-exchange and giving
 // back one exchange, with no call into the C library: the common case of
 // the connection's locks, taken and given back by one thread again and
-// again. A thread that finds the lock held marks the word 2 and sleeps on
-// it (std::atomic<>::wait, a futex); the holder that gives back a word of 2
+// again. While the process has one thread only, a plain load and store do
+// (platform::process_single_threaded), as the C library's own mutexes do.
+// A thread that finds the lock held marks the word 2 and sleeps on it
+// (std::atomic<>::wait, a futex); the holder that gives back a word of 2
 // wakes one sleeper, which marks it 2 again as it takes it, so that no
 // sleeper is left behind.
 //
@@ -21,6 +23,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/thread.h"
+
 namespace Synchronization {
 
 class WordLock {
@@ -30,6 +34,11 @@ class WordLock {
   WordLock& operator=(const WordLock&) = delete;
 
   void lock() noexcept {
+    // With one thread in the process nobody else takes the word.
+    if (platform::process_single_threaded() && word_.load(std::memory_order_relaxed) == FREE) {
+      word_.store(HELD, std::memory_order_relaxed);
+      return;
+    }
     std::uint32_t seen = FREE;
     if (word_.compare_exchange_strong(seen, HELD, std::memory_order_acquire,
                                       std::memory_order_relaxed)) {
@@ -39,11 +48,22 @@ class WordLock {
   }
   // True when the lock was free and is now held; false at once otherwise.
   bool tryLock() noexcept {
+    if (platform::process_single_threaded()) {
+      if (word_.load(std::memory_order_relaxed) != FREE) return false;
+      word_.store(HELD, std::memory_order_relaxed);
+      return true;
+    }
     std::uint32_t seen = FREE;
     return word_.compare_exchange_strong(seen, HELD, std::memory_order_acquire,
                                          std::memory_order_relaxed);
   }
   void unlock() noexcept {
+    // No sleeper while the process has one thread: a second one would have
+    // had to be started first.
+    if (platform::process_single_threaded()) {
+      word_.store(FREE, std::memory_order_relaxed);
+      return;
+    }
     if (word_.exchange(FREE, std::memory_order_release) == CONTENDED) word_.notify_one();
   }
 

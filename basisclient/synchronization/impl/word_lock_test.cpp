@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "basisclient/testing/bounded_runs_and_crash_reports.h"
+#include "platform/thread.h"
 
 namespace Synchronization {
 namespace {
@@ -75,6 +77,38 @@ TEST(WordLock, WaitersSleepUntilTheHolderGivesItBack) {
   EXPECT_EQ(through.load(), kWaiters);
   // A waiter that spun would have used about the whole time it waited.
   for (const double seconds : cpu) EXPECT_LT(seconds, 0.1);
+}
+
+// In a process of one thread (a fresh one: the death test's) the word is
+// taken and given back as plainly: held it refuses tryLock, free it takes
+// it; and once a second thread was started, the same lock is the atomic one.
+using WordLockDeathTest = Basis::testing::ThreadsafeDeathTest;
+
+TEST_F(WordLockDeathTest, OneThreadTakesTheWordPlainlyAndASecondThreadMakesItAtomic) {
+  const auto run = [] {
+    bool ok = platform::process_single_threaded();
+    WordLock lock;
+    lock.lock();
+    ok = ok && !lock.tryLock();
+    lock.unlock();
+    ok = ok && lock.tryLock();
+    // A second thread, started while the lock is held, waits for it.
+    std::atomic<bool> through{false};
+    std::thread other([&] {
+      lock.lock();
+      through = true;
+      lock.unlock();
+    });
+    ok = ok && !platform::process_single_threaded();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ok = ok && !through.load();
+    lock.unlock();
+    other.join();
+    ok = ok && through.load() && lock.tryLock();
+    lock.unlock();
+    std::exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

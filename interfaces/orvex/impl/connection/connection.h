@@ -103,6 +103,7 @@
 #include "interfaces/orvex/impl/connection/connection_xa_side.h"
 #include "interfaces/orvex/impl/connection/environment.h"
 #include "interfaces/orvex/impl/connection/exported_statement_list.h"
+#include "interfaces/orvex/impl/connection/kept_block.h"
 #include "interfaces/orvex/impl/connection/request_path.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
 #include "interfaces/orvex/impl/connection/session_variable_cache.h"
@@ -324,6 +325,12 @@ class Connection final : public ORVEX::Connection,
     return kept;
   }
   void keepColumns(Session::KeptColumns& columns) noexcept override;
+  void* takeItemBlock(ItemBlock kind, std::size_t size) noexcept override {
+    return keptBlock(kind).take(*allocator_, size);
+  }
+  void giveItemBlock(ItemBlock kind, void* block, std::size_t size) noexcept override {
+    keptBlock(kind).give(*allocator_, block, size);
+  }
   ClientInfo& clientInformation() noexcept override { return clientInfo_; }
   zqtc::vector<ClientEncryptionKeyId>& affectedKeyIds() noexcept override {
     return affectedKeyIds_;
@@ -603,7 +610,7 @@ class Connection final : public ORVEX::Connection,
   ServerObjectRelease& serverObjects() noexcept { return serverObjects_; }
   // "SQLCURS_" and the next value of the cursor counter (first 1).
   // Raises zqtc::bad_alloc.
-  void initStatementCursorName(EncodedString& cursorName) override;
+  std::uint32_t nextCursorNumber() noexcept override { return serverObjects_.nextCursorNumber(); }
   // False only for a cursor of holdability 21 (held over neither commit
   // nor rollback) opened in another transaction than the current one.
   bool isCursorOpenInCurrentTransaction(std::int32_t holdability,
@@ -905,6 +912,15 @@ class Connection final : public ORVEX::Connection,
   // The column translators kept for the next result of the same columns
   // (owned; under the API mutex); keeping ends as the destructor starts.
   Session::KeptColumns* keptColumns_ = nullptr;
+  // The last COMMIT or ROLLBACK segment built, for the next one while the
+  // request would come out the same.
+  KeptRequestSegment keptEndSegment_ CALDER_GUARDED_BY(internalMutex_);
+  // The blocks of the last statement and result set that ended, by
+  // ItemBlock.
+  Session::KeptBlock keptBlocks_[2];
+  Session::KeptBlock& keptBlock(ItemBlock kind) noexcept {
+    return keptBlocks_[static_cast<std::size_t>(kind)];
+  }
   bool keepsColumns_ = true;
   zqtc::vector<ClientEncryptionKeyId> affectedKeyIds_{*allocator_};
   // Close and diagnostics (the closing flag is the request path's).

@@ -20,6 +20,7 @@
 //   zqtc::bad_alloc.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -39,10 +40,7 @@
 #include "interfaces/orvex/impl/translators/column_cipher.h"
 #include "interfaces/orvex/impl/translators/translator_item.h"
 #include "interfaces/orvex/retcode.h"
-
-namespace zqtc {
-class allocator;
-}
+#include "zqt/base/allocator.h"
 
 namespace ORVEX {
 class ClientInfo;
@@ -106,9 +104,17 @@ class StatementConnection : public StatementRequests,
 
   // ---- Statements on the connection ----
 
-  // "SQLCURS_" and the next value of the connection's cursor counter
-  // (first 1). Raises zqtc::bad_alloc.
-  virtual void initStatementCursorName(EncodedString& cursorName) = 0;
+  // The next value of the connection's cursor counter (first 1): the
+  // number of a new statement's default cursor name.
+  virtual std::uint32_t nextCursorNumber() noexcept = 0;
+  // The default cursor name of number `number`: "SQLCURS_" and the number,
+  // in ASCII. Raises zqtc::bad_alloc (never into a string with room for
+  // 19 bytes of its own).
+  static void defaultCursorName(std::uint32_t number, EncodedString& name);
+  // "SQLCURS_" and the next value of the connection's cursor counter.
+  void initStatementCursorName(EncodedString& cursorName) {
+    defaultCursorName(nextCursorNumber(), cursorName);
+  }
   // False only for a cursor of holdability 21 (held over neither commit
   // nor rollback) opened in another transaction than the current one.
   virtual bool isCursorOpenInCurrentTransaction(std::int32_t holdability,
@@ -120,6 +126,24 @@ class StatementConnection : public StatementRequests,
   // collection reach them. Registering raises zqtc::bad_alloc.
   virtual void registerExportedStatement(ConnectionStatement& statement) = 0;
   virtual void unregisterExportedStatement(ConnectionStatement& statement) noexcept = 0;
+  // The objects whose block the connection keeps when one ends, for the
+  // next one (kept_block.h). Not the exported handles: an application may
+  // still hold the address of one it released, which must not lead to the
+  // next one.
+  enum class ItemBlock { STATEMENT, RESULT_SET };
+  // A block of `size` bytes of the connection's allocator for an object of
+  // `kind`: the one kept from the last such object, else a new one; null
+  // without memory. It goes back through giveItemBlock.
+  virtual void* takeItemBlock(ItemBlock kind, std::size_t size) noexcept {
+    (void)kind;
+    return zqtc::allocator::allocate_no_throw(getAllocator(), size);
+  }
+  // Takes back `block` (of takeItemBlock with `kind` and `size`; null
+  // allowed) once its object has ended.
+  virtual void giveItemBlock(ItemBlock kind, void* block, std::size_t size) noexcept {
+    (void)kind, (void)size;
+    zqtc::allocator::deallocate(getAllocator(), block);
+  }
   // Adds a statement's profile counters into the connection's, as its
   // release does (foldStatementCounters: counters 28 and 29 stay out, the
   // statement's become 0).

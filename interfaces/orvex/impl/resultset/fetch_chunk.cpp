@@ -1,6 +1,7 @@
 #include "interfaces/orvex/impl/resultset/fetch_chunk.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <new>
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
@@ -15,6 +16,14 @@
 namespace ORVEX {
 
 namespace P = Communication::Protocol;
+
+namespace {
+
+// Where a copy of the rows that lies in the chunk's block starts.
+constexpr std::size_t COPY_AT = (sizeof(FetchChunk) + alignof(std::max_align_t) - 1) /
+                                alignof(std::max_align_t) * alignof(std::max_align_t);
+
+}  // namespace
 
 FetchChunk::FetchChunk(ResultSetOwner& owner, std::int32_t kind, std::int64_t position,
                        std::int64_t maxRows, std::int64_t rowsInResultSet,
@@ -37,7 +46,17 @@ FetchChunk* FetchChunk::create(ResultSetOwner& owner, std::int32_t kind, std::in
   Session::StatementConnection& c = owner.ownerConnection();
   MethodTraceScope trace(c.traceRuntime(), "FetchChunk::FetchChunk");
   zqtc::allocator& allocator = c.getAllocator();
-  void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(FetchChunk));
+  const bool rows = part.getPartKind() == P::partKindCode(P::PartKind::RESULTSET);
+  const std::size_t needed = P::PartHeader::SIZE + part.getReadableLength();
+  const bool mayTakeReply =
+      reply != nullptr && 2 * std::uint64_t{needed} >= reply->getBufferCapacity();
+  const bool mayReuse = previous != nullptr && previous->m_resultData.getCopySize() >= needed;
+  // The copy of the last rows of a result, which no later chunk will
+  // want to take over, lies behind the chunk in its block, unless the
+  // reply or the previous chunk's block takes it.
+  const bool last = (part.getPartAttributes() & P::PartAttributes::LAST_PACKET) != 0;
+  const std::size_t beside = rows && last && !mayTakeReply && !mayReuse ? needed : 0;
+  void* block = zqtc::allocator::allocate_no_throw(allocator, COPY_AT + beside);
   if (block == nullptr) return nullptr;
   auto* chunk = new (block)
       FetchChunk(owner, kind, position, maxRows, rowsInResultSet, fetchInfo, resultSetType);
@@ -46,16 +65,18 @@ FetchChunk* FetchChunk::create(ResultSetOwner& owner, std::int32_t kind, std::in
                        static_cast<std::uint64_t>(std::max(part.getArgumentCount(), 0)));
     owner.countInOwner(ResultSetOwner::FETCHED_BYTES_COUNTER, part.getReadableLength());
   }
-  if (part.getPartKind() == P::partKindCode(P::PartKind::RESULTSET)) {
+  if (rows) {
     const TranslatorArray* columns = fetchInfo != nullptr ? fetchInfo->getColumns() : nullptr;
     const std::int32_t* codes = columns != nullptr ? columns->typeCodes() : nullptr;
     const std::int32_t* codesEnd = codes != nullptr ? codes + columns->size() : nullptr;
     const std::int32_t format = c.sessionSettings().dataFormatVersion;
-    const std::size_t needed = P::PartHeader::SIZE + part.getReadableLength();
     bool copied =
-        reply != nullptr && 2 * std::uint64_t{needed} >= reply->getBufferCapacity() &&
-        chunk->m_resultData.takeReply(connectionId, part, *reply, format, codes, codesEnd);
-    if (!copied && previous != nullptr && previous->m_resultData.getCopySize() >= needed) {
+        beside != 0 && chunk->m_resultData.assignBeside(connectionId, part,
+                                                        static_cast<std::uint8_t*>(block) + COPY_AT,
+                                                        beside, format, codes, codesEnd);
+    copied = copied || (mayTakeReply && chunk->m_resultData.takeReply(connectionId, part, *reply,
+                                                                      format, codes, codesEnd));
+    if (!copied && mayReuse) {
       std::size_t size = 0;
       zqtc::allocator* from = nullptr;
       std::uint8_t* reused = previous->m_resultData.releaseCopy(size, from);

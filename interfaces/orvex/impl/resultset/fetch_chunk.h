@@ -12,7 +12,9 @@
 // Rules this class keeps:
 // * The copy lives on the owner's connection's allocator; a new chunk
 //   takes over the copy block of the chunk it replaces when that block is
-//   large enough. A part that fills at least half of the reply it came in
+//   large enough. The copy of a part that says it holds the last rows
+//   (which no later chunk takes over) lies in the chunk's own block
+//   instead, when it needs a new one. A part that fills at least half of the reply it came in
 //   is not copied: the chunk takes that reply's buffer (received once,
 //   read where it was received) and gives it back to its owner when it is
 //   destroyed; a smaller part is copied, so that a small result does not

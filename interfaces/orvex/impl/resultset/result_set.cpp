@@ -3,6 +3,8 @@
 // internals of the fetch and the row set.
 #include "interfaces/orvex/impl/resultset/result_set.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
 
 #include "interfaces/orvex/impl/connection/statement_connection.h"
@@ -24,27 +26,45 @@ namespace P = Communication::Protocol;
 
 namespace {
 
-template <class T>
-T* makeRowSet(zqtc::allocator& allocator, ResultSet& owner) noexcept {
-  void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(T));
-  return block == nullptr ? nullptr : new (block) T(owner);
+constexpr std::size_t alignedSize(std::size_t size) noexcept {
+  return (size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+         alignof(std::max_align_t);
+}
+
+// Where the objects of a result set's block lie: the result set, its fetch
+// information, its row set (of either concurrency).
+constexpr std::size_t FETCH_INFO_AT = alignedSize(sizeof(ResultSet));
+constexpr std::size_t ROW_SET_AT = FETCH_INFO_AT + alignedSize(sizeof(FetchInfo));
+constexpr std::size_t RESULT_SET_BLOCK =
+    ROW_SET_AT + std::max(sizeof(RowSet), sizeof(UpdatableRowSet));
+static_assert(alignof(ResultSet) <= alignof(std::max_align_t) &&
+              alignof(FetchInfo) <= alignof(std::max_align_t) &&
+              alignof(UpdatableRowSet) <= alignof(std::max_align_t));
+
+void* blockAt(void* block, std::size_t offset) noexcept {
+  return static_cast<unsigned char*>(block) + offset;
 }
 
 template <class T>
-void destroyOn(zqtc::allocator& allocator, T*& object) noexcept {
+void end(T*& object) noexcept {
   if (object == nullptr) return;
   object->~T();
-  zqtc::allocator::deallocate(allocator, object);
   object = nullptr;
 }
 
-void destroyFetchInfo(FetchInfo*& fetchInfo) noexcept {
-  if (fetchInfo == nullptr) return;
-  zqtc::allocator& allocator = fetchInfo->owner().ownerConnection().getAllocator();
-  destroyOn(allocator, fetchInfo);
+}  // namespace
+
+void* ResultSet::newBlock(Session::StatementConnection& connection) noexcept {
+  return connection.takeItemBlock(Session::StatementConnection::ItemBlock::RESULT_SET,
+                                  RESULT_SET_BLOCK);
 }
 
-}  // namespace
+void ResultSet::freeBlock(Session::StatementConnection& connection, void* block) noexcept {
+  connection.giveItemBlock(Session::StatementConnection::ItemBlock::RESULT_SET, block,
+                           RESULT_SET_BLOCK);
+}
+
+void* ResultSet::fetchInfoRoom(void* block) noexcept { return blockAt(block, FETCH_INFO_AT); }
 
 ResultSet::ResultSet(ResultSetOwner& statement, FetchInfo* fetchInfo, FetchChunk* firstChunk,
                      std::int32_t resultSetType, std::int32_t concurrency, std::uint32_t maxRows,
@@ -76,7 +96,7 @@ ResultSet::ResultSet(ResultSetOwner& statement, FetchInfo* fetchInfo, FetchChunk
     m_rowStatus.assign(1, 1);
   } catch (...) {
     FetchChunk::destroy(firstChunk);
-    destroyFetchInfo(m_fetchInfo);
+    end(m_fetchInfo);
     m_prefetch.forgetFetchInfo();
     throw;
   }
@@ -84,13 +104,11 @@ ResultSet::ResultSet(ResultSetOwner& statement, FetchInfo* fetchInfo, FetchChunk
     m_fetchSize = static_cast<std::int64_t>(c.sessionSettings().fetchSize);
     m_dynamicFetchSize = false;
   }
-  zqtc::allocator& allocator = c.getAllocator();
-  // Without memory for the row set the pointer stays null and getRowSet
-  // hands out none.
+  void* rowSetRoom = blockAt(this, ROW_SET_AT);
   if (concurrency == CONCUR_READ_ONLY) {
-    m_rowSet = makeRowSet<RowSet>(allocator, *this);
+    m_rowSet = new (rowSetRoom) RowSet(*this);
   } else {
-    m_updatableRowSet = makeRowSet<UpdatableRowSet>(allocator, *this);
+    m_updatableRowSet = new (rowSetRoom) UpdatableRowSet(*this);
   }
   if (m_rowNotFound) {
     m_rowsInResultSet = 0;
@@ -103,12 +121,11 @@ ResultSet::ResultSet(ResultSetOwner& statement, FetchInfo* fetchInfo, FetchChunk
 
 ResultSet::~ResultSet() {
   MethodTraceScope trace(connection().traceRuntime(), "ResultSet::~ResultSet");
-  zqtc::allocator& allocator = connection().getAllocator();
-  destroyOn(allocator, m_rowSet);
-  destroyOn(allocator, m_updatableRowSet);
+  end(m_rowSet);
+  end(m_updatableRowSet);
   clearCurrentChunk();
   m_prefetch.forgetFetchInfo();
-  destroyFetchInfo(m_fetchInfo);
+  end(m_fetchInfo);
 }
 
 ErrorTraceRuntime* ResultSet::getErrorTraceRuntime() const noexcept {
@@ -139,21 +156,10 @@ void ResultSet::drop() noexcept {
   }
   m_closed = true;
   m_bindings.clear();
-  if (m_rowStatus.size() == 1) {
-    // The one entry a result set starts with stays: no new block for it.
-    m_rowStatus[0] = 1;
-  } else {
-    // A row set's statuses go; the one entry comes in a block of its own.
-    m_rowStatus = zqtc::vector<std::int32_t>(connection().getAllocator());
-    try {
-      m_rowStatus.assign(1, 1);
-    } catch (const zqtc::exception&) {
-      itemErrors().addMemoryAllocationFailed(1);
-    }
-  }
+  m_rowStatus.assign(1, 1);  // in the room the list always has: raises nothing
   clearCurrentChunk();
   m_prefetch.forgetFetchInfo();
-  destroyFetchInfo(m_fetchInfo);
+  end(m_fetchInfo);
 }
 
 void ResultSet::close() noexcept {
@@ -380,12 +386,7 @@ const EncodedString& ResultSet::getCursorName() const noexcept {
   return m_statement->ownerCursorName();
 }
 
-Conversion::Translator* ResultSet::getColumnTranslator(std::int32_t column) const noexcept {
-  MethodTraceScope trace([this] { return connection().traceRuntime(); },
-                         "ResultSet::getColumnTranslator");
-  trace.argument("columnindex", column);
-  return m_fetchInfo != nullptr ? m_fetchInfo->getColumnTranslator(column) : nullptr;
-}
+TraceRuntime* ResultSet::methodTraceRuntime() const noexcept { return connection().traceRuntime(); }
 
 std::int64_t ResultSet::getDefaultRow() const noexcept {
   return m_currentChunk != nullptr ? m_currentChunk->getCurrentRowNumber() : m_rowSetStart;

@@ -12,6 +12,7 @@
 #include "interfaces/orvex/impl/trace/error_trace_runtime.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/trace/trace_switches.h"
 #include "interfaces/orvex/impl/translators/translator.h"
 #include "zqt/base/zqt_except.h"
 
@@ -83,6 +84,37 @@ ORVEX_Retcode RowSet::setPos(std::uint32_t position) noexcept {
   return trace.returns(ORVEX_NOT_OK);
 }
 
+void RowSet::traceGetObjectCall(std::int32_t column, void* data, std::int64_t bufferLength,
+                                std::int32_t hostType, std::int64_t* lengthIndicator,
+                                bool terminate, std::int64_t* startPosition) noexcept {
+  ResultSet& r = *m_resultSet;
+  sqlTrace(r.connection(), TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
+    out << "\n::GETOBJECT " << r.getCursorName() << ' ';
+    printResultSetId(out, r.getResultSetID()) << "\nCOLUMN\n" << BINDING_TRACE_HEADING << '\n';
+    ColumnBinding call =
+        columnBindingOf(hostType, data, lengthIndicator, bufferLength, terminate, startPosition);
+    TracedColumnBinding traced(call);
+    printParameterBinding(out, column, traced) << '\n';
+  });
+}
+
+void RowSet::traceGetObjectValue(std::int32_t column, void* data, std::int64_t bufferLength,
+                                 std::int32_t hostType, std::int64_t* lengthIndicator,
+                                 bool terminate, std::int64_t* startPosition, ORVEX_Retcode rc,
+                                 const Conversion::Translator& translator) noexcept {
+  ResultSet& r = *m_resultSet;
+  sqlTrace(r.connection(), TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
+    out << "DATA\n" << VALUE_TRACE_HEADING << '\n';
+    ColumnBinding call =
+        columnBindingOf(hostType, data, lengthIndicator, bufferLength, terminate, startPosition);
+    TracedColumnBinding traced(call);
+    const ParameterTraceRecord record{
+        r.connection().traceRuntime(), column, &traced, rc, false, lengthIndicator, data, 0, 0,
+        translator.isEncrypted()};
+    traceParameterBindingOutput(out, record);
+  });
+}
+
 ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bufferLength,
                                 std::int32_t hostType, std::int64_t* lengthIndicator,
                                 bool terminate, std::int64_t* startPosition, std::int64_t row,
@@ -90,17 +122,12 @@ ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bu
   MethodTraceScope trace([this] { return m_resultSet->connection().traceRuntime(); },
                          "RowSet::getObject");
   ResultSet& r = *m_resultSet;
-  // The host variable as a binding record, for the trace.
-  const auto callOf = [&] {
-    return columnBindingOf(hostType, data, lengthIndicator, bufferLength, terminate, startPosition);
-  };
-  sqlTrace(r.connection(), TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
-    out << "\n::GETOBJECT " << r.getCursorName() << ' ';
-    printResultSetId(out, r.getResultSetID()) << "\nCOLUMN\n" << BINDING_TRACE_HEADING << '\n';
-    ColumnBinding call = callOf();
-    TracedColumnBinding traced(call);
-    printParameterBinding(out, column, traced) << '\n';
-  });
+  // Tested once: a read is traced before and after or not at all.
+  const bool sqlTraced = TraceSwitches::isOn(TraceSwitches::SQL_ANY);
+  if (sqlTraced) {
+    traceGetObjectCall(column, data, bufferLength, hostType, lengthIndicator, terminate,
+                       startPosition);
+  }
   if (row == -1) {
     row = r.getDefaultRow();
   } else if (r.fetchedRowCount() > 0 &&
@@ -127,15 +154,10 @@ ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bu
                          terminate, startPosition, row, lobHandle)
           : readValue(*translator, column, data, bufferLength, hostType, lengthIndicator,
                       terminate, startPosition, row);
-  sqlTrace(r.connection(), TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
-    out << "DATA\n" << VALUE_TRACE_HEADING << '\n';
-    ColumnBinding call = callOf();
-    TracedColumnBinding traced(call);
-    const ParameterTraceRecord record{
-        r.connection().traceRuntime(), column, &traced, rc, false, lengthIndicator, data, 0, 0,
-        translator->isEncrypted()};
-    traceParameterBindingOutput(out, record);
-  });
+  if (sqlTraced) {
+    traceGetObjectValue(column, data, bufferLength, hostType, lengthIndicator, terminate,
+                        startPosition, rc, *translator);
+  }
   return trace.returns(rc);
 }
 

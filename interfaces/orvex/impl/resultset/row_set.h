@@ -132,6 +132,19 @@ class RowSet : public ConnectionItem,
                              std::int64_t* startPosition, std::int64_t row,
                              bool lobHandle) noexcept;
 
+  // The SQL trace lines of getObject at DEBUG level: the call with its
+  // host variable, and the value it delivered with `rc`. Out of line, so
+  // that an untraced read builds nothing for them.
+  [[gnu::noinline]] void traceGetObjectCall(std::int32_t column, void* data,
+                                            std::int64_t bufferLength, std::int32_t hostType,
+                                            std::int64_t* lengthIndicator, bool terminate,
+                                            std::int64_t* startPosition) noexcept;
+  [[gnu::noinline]] void traceGetObjectValue(std::int32_t column, void* data,
+                                             std::int64_t bufferLength, std::int32_t hostType,
+                                             std::int64_t* lengthIndicator, bool terminate,
+                                             std::int64_t* startPosition, ORVEX_Retcode rc,
+                                             const Conversion::Translator& translator) noexcept;
+
   ResultSet* m_resultSet;  // the owner; not owned
   std::int32_t m_currentColumn = 0;
   std::int64_t m_readPosition = 1;

@@ -45,6 +45,8 @@ Statement::Statement(Session::StatementConnection& connection)
       connection_(&connection),
       rowStatus_(connection.getAllocator()),
       m_cursorname(ORVEX_StringEncodingType::Ascii, connection.getAllocator()),
+      // The number is drawn now, the name written when it is first read.
+      cursorNumber_(connection.nextCursorNumber()),
       resultSetType_(RESULT_SET_FORWARD_ONLY),
       holdability_(defaultHoldability(connection.sessionSettings())),
       transactionNumber_(connection.currentTransactionNumber()),
@@ -53,7 +55,6 @@ Statement::Statement(Session::StatementConnection& connection)
       results_(connection.getAllocator()),
       printLines_(connection.getAllocator()) {
   MethodTraceScope trace(connection.traceRuntime(), "Statement::Statement");
-  connection.initStatementCursorName(m_cursorname);
   rowStatus_.assign(1, ROW_EXECUTE_FAILED);
 }
 
@@ -65,6 +66,18 @@ Statement::~Statement() {
     zqtc::allocator::deallocate(connection_->getAllocator(), batch_);
     batch_ = nullptr;
   }
+}
+
+const EncodedString& Statement::cursorName() const noexcept {
+  if (cursorNumber_ != 0) {
+    try {
+      Session::StatementConnection::defaultCursorName(cursorNumber_, m_cursorname);
+    } catch (const zqtc::exception&) {
+      // Not without memory: the name has room of its own.
+    }
+    cursorNumber_ = 0;
+  }
+  return m_cursorname;
 }
 
 ErrorTraceRuntime* Statement::getErrorTraceRuntime() const noexcept {
@@ -82,11 +95,10 @@ bool Statement::updateParseInfo() noexcept {
 }
 
 void Statement::dropResultSets() noexcept {
-  zqtc::allocator& allocator = connection_->getAllocator();
   for (ResultSet*& r : results_) {
     r->drop();
     r->~ResultSet();
-    zqtc::allocator::deallocate(allocator, r);
+    ResultSet::freeBlock(*connection_, r);
     r = nullptr;
   }
   results_.clear();
@@ -163,7 +175,7 @@ ORVEX_Retcode Statement::setCommandInfo(const char* text, std::int64_t length,
   commandInfoLine_ = line;
   commandInfoUnset_ = false;
   sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
-    printCurrentTime(out << "\n::SET COMMAND INFO " << m_cursorname << ' ')
+    printCurrentTime(out << "\n::SET COMMAND INFO " << cursorName() << ' ')
         << " [" << static_cast<const void*>(this) << "]\nJOB:LINE: " << commandInfoText_ << ':'
         << line << '\n';
   });
@@ -188,6 +200,7 @@ ORVEX_Retcode Statement::setCursorName(const void* name, std::int64_t length,
   clearItemErrors();
   try {
     m_cursorname.set(name, length, encoding);
+    cursorNumber_ = 0;
   } catch (const zqtc::exception&) {
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
@@ -202,7 +215,7 @@ ORVEX_Retcode Statement::getCursorName(void* buffer, Encoding encoding, std::int
   clearItemErrors();
   ORVEX_Retcode rc = ORVEX_NOT_OK;
   try {
-    rc = m_cursorname.convertToBuffer(buffer, encoding, bufferSize, length, true);
+    rc = cursorName().convertToBuffer(buffer, encoding, bufferSize, length, true);
   } catch (const zqtc::exception&) {
     rc = ORVEX_NOT_OK;
   }
@@ -258,7 +271,7 @@ ResultSet* Statement::getResultSet() noexcept {
   ResultSet* current = currentResult_ < results_.size() ? results_[currentResult_] : nullptr;
   sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::GET RESULT SET [" << static_cast<const void*>(this)
-        << "]\nCURSOR NAME : " << m_cursorname << " [" << static_cast<const void*>(current)
+        << "]\nCURSOR NAME : " << cursorName() << " [" << static_cast<const void*>(current)
         << "]\n";
     if (current != nullptr)
       printResultSetId(out << "RESULTSET ID: ", current->getResultSetID()) << '\n';

@@ -53,6 +53,7 @@
 #include "interfaces/orvex/retcode.h"
 #include "interfaces/orvex/string_encoding_type.h"
 #include "zqt/base/map.h"
+#include "zqt/base/short_vector.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
 
@@ -114,7 +115,7 @@ class Statement : public ConnectionItem,
 
   Session::StatementConnection& ownerConnection() noexcept override { return *connection_; }
   const ConnectionItem& ownerItem() const noexcept override { return *this; }
-  const EncodedString& ownerCursorName() const noexcept override { return m_cursorname; }
+  const EncodedString& ownerCursorName() const noexcept override { return cursorName(); }
   bool ownerReconnected() const noexcept override { return isReconnected(); }
   std::uint32_t ownerQueryTimeout() const noexcept override { return queryTimeout_; }
   void countInOwner(std::size_t index, std::uint64_t n) noexcept override { counters_[index] += n; }
@@ -180,7 +181,7 @@ class Statement : public ConnectionItem,
   ORVEX_Retcode setCursorName(const void* name, std::int64_t length, Encoding encoding) noexcept;
   ORVEX_Retcode getCursorName(void* buffer, Encoding encoding, std::int64_t bufferSize,
                               std::int64_t* length) noexcept;
-  const EncodedString& getCursorNameText() const noexcept { return m_cursorname; }
+  const EncodedString& getCursorNameText() const noexcept { return cursorName(); }
   ORVEX_Retcode getTableName(void* buffer, Encoding encoding, std::int64_t bufferSize,
                              std::int64_t* length) noexcept;
   std::uint64_t getRowArraySize() const noexcept { return rowStatus_.size(); }
@@ -201,7 +202,7 @@ class Statement : public ConnectionItem,
   bool isDeferredRowsAffected() const noexcept { return deferredRowsAffected_; }
   bool wasAutoCommitAtSend() const noexcept { return autoCommitAtSend_; }
   std::uint64_t getTransactionNumber() const noexcept { return transactionNumber_; }
-  const zqtc::vector<ResultSet*>& results() const noexcept { return results_; }
+  const zqtc::short_vector<ResultSet*, 1>& results() const noexcept { return results_; }
   // The workload replay figures of the last reply, for the application
   // (traced); workloadReplayContext() is the same without the trace.
   WorkloadReplayContext& getWorkloadReplayContext() noexcept;
@@ -291,7 +292,7 @@ class Statement : public ConnectionItem,
 
   Session::StatementConnection* connection_;
   Counters counters_{};
-  zqtc::vector<std::int32_t> rowStatus_;
+  zqtc::short_vector<std::int32_t, 1> rowStatus_;  // one entry unless the row array is larger
   std::int64_t rowsAffected_ = -1;
   bool deferredRowsAffected_ = false;
   bool autoCommitAtSend_ = false;
@@ -300,7 +301,15 @@ class Statement : public ConnectionItem,
   std::int64_t serverMemoryUsage_ = 0;
   WorkloadReplayContext workloadReplayContext_;
   std::int16_t functionCode_ = 0;
-  EncodedString m_cursorname;
+  // Room for a name the connection gives ("SQLCURS_" and up to ten digits)
+  // in the statement itself.
+  static constexpr std::size_t CURSOR_NAME_ROOM = 24;
+  // The cursor name, written from cursorNumber_ when first read.
+  const EncodedString& cursorName() const noexcept;
+  mutable InlineEncodedString<CURSOR_NAME_ROOM> m_cursorname;
+  // The number of the default name drawn at construction, until the name
+  // is written (0 then).
+  mutable std::uint32_t cursorNumber_;
   std::int32_t resultSetType_;
   std::int32_t holdability_;
   std::uint64_t transactionNumber_;
@@ -309,7 +318,7 @@ class Statement : public ConnectionItem,
   std::int32_t commandInfoLine_ = 0;
   bool commandInfoUnset_ = true;
   std::uint32_t maxRows_ = 0;
-  zqtc::vector<ResultSet*> results_;  // owned, in reply order
+  zqtc::short_vector<ResultSet*, 1> results_;  // owned, in reply order
   std::uint64_t currentResult_ = 0;
   zqtc::vector<EncodedString>* batch_ = nullptr;  // owned; null until addBatch
   std::uint32_t queryTimeout_ = 0;

@@ -98,7 +98,7 @@ ORVEX_Retcode Statement::executeBatch() noexcept {
   Session::StatementConnection& c = *connection_;
   MethodTraceScope trace(c.traceRuntime(), "Statement::executeBatch");
   sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
-    printCurrentTime(out << "\n::EXECUTE BATCH DIRECT " << m_cursorname << ' ')
+    printCurrentTime(out << "\n::EXECUTE BATCH DIRECT " << cursorName() << ' ')
         << " [" << static_cast<const void*>(this)
         << "]\nAUTCOMMIT   : " << (c.sessionSettings().autoCommit ? "TRUE" : "FALSE") << '\n';
   });

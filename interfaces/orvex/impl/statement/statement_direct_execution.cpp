@@ -43,6 +43,8 @@ constexpr std::uint8_t EXECUTEDIRECT = 2;
 constexpr std::uint8_t PREPARE = 3;
 constexpr std::int32_t SESSION_RECONNECTED_CODE = -10108;
 constexpr std::int32_t SECONDARY_SESSION_LOST_CODE = -10729;
+// The bytes of the stack buffer an SQL text is converted into.
+constexpr std::size_t COMMAND_TEXT_ROOM = 1024;
 
 // The SQL text in the trace, passwords masked.
 void traceSqlText(zqtc::ostream& out, const EncodedString& sql) {
@@ -67,7 +69,10 @@ ORVEX_Retcode Statement::execute(const char* sql, std::int64_t length, Encoding 
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::execute");
   ORVEX_Retcode rc = ORVEX_NOT_OK;
   try {
-    EncodedString text(commandEncoding(*connection_), connection_->getAllocator());
+    // A text of up to a quarter of the room (a byte may become four)
+    // converts on the stack.
+    InlineEncodedString<COMMAND_TEXT_ROOM> text(commandEncoding(*connection_),
+                                                connection_->getAllocator());
     if (!toCommandText(*connection_, sql, length, encoding, text)) {
       itemErrors().setRuntimeError(*this, RuntimeError::CHARACTER_CONVERSION_FAILED);
     } else {
@@ -98,7 +103,7 @@ ORVEX_Retcode Statement::execute(const EncodedString& sql, bool recycle,
   }
   resetDiagnosticData();
   sqlTrace(c, TRACE_LEVEL_WARNING, [&](zqtc::ostream& out) {
-    printCurrentTime(out << "\n::EXECUTE DIRECT " << m_cursorname << ' ')
+    printCurrentTime(out << "\n::EXECUTE DIRECT " << cursorName() << ' ')
         << " [" << static_cast<const void*>(this)
         << "]\nAUTCOMMIT   : " << (c.sessionSettings().autoCommit ? "TRUE" : "FALSE")
         << "\nSQL COMMAND : ";

@@ -45,11 +45,14 @@ namespace ORVEX::Session {
 
 namespace {
 
+constexpr auto STATEMENT_BLOCK = StatementConnection::ItemBlock::STATEMENT;
+
+// A statement's block is the one its connection kept from the last
+// statement that ended, when there is one.
 class InstalledStatementFactory final : public StatementFactory {
  public:
   Statement* createStatement(StatementConnection& connection) noexcept override {
-    zqtc::allocator& allocator = connection.getAllocator();
-    void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(Statement));
+    void* block = connection.takeItemBlock(STATEMENT_BLOCK, sizeof(Statement));
     if (block == nullptr) {
       connection.error().addMemoryAllocationFailed(1);
       return nullptr;
@@ -57,7 +60,7 @@ class InstalledStatementFactory final : public StatementFactory {
     try {
       return new (block) Statement(connection);
     } catch (const zqtc::exception&) {
-      zqtc::allocator::deallocate(allocator, block);
+      connection.giveItemBlock(STATEMENT_BLOCK, block, sizeof(Statement));
       connection.error().addMemoryAllocationFailed(1);
       return nullptr;
     }
@@ -71,16 +74,23 @@ class InstalledStatementFactory final : public StatementFactory {
   }
   void releaseStatement(StatementConnection& connection, Statement* statement) noexcept override {
     if (statement == nullptr) return;
-    connection.collectStatementCounters(statement->profileCounters());
-    statement->~Statement();
-    zqtc::allocator::deallocate(connection.getAllocator(), statement);
+    end(connection, *statement);
+    connection.giveItemBlock(STATEMENT_BLOCK, statement, sizeof(Statement));
   }
-  // Only the installed maker makes them.
+  // Only the installed maker makes them, each in a block of its own.
   void releaseStatement(StatementConnection& connection,
                         PreparedStatement* statement) noexcept override {
-    if (statement != nullptr && installedMaker().asStatement != nullptr) {
-      releaseStatement(connection, installedMaker().asStatement(statement));
-    }
+    if (statement == nullptr || installedMaker().asStatement == nullptr) return;
+    Statement* base = installedMaker().asStatement(statement);
+    end(connection, *base);
+    zqtc::allocator::deallocate(connection.getAllocator(), base);
+  }
+
+ private:
+  // The statement's counters go to the connection, then it ends.
+  static void end(StatementConnection& connection, Statement& statement) noexcept {
+    connection.collectStatementCounters(statement.profileCounters());
+    statement.~Statement();
   }
 };
 

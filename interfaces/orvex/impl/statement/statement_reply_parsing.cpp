@@ -77,7 +77,12 @@ class ReplyParse {
   ORVEX_Retcode run(const ReplySegment& segment, bool* describe, std::int32_t connectionId);
 
  private:
+  // Reads the parts in order. The same walk gives the statement's workload
+  // replay figures (WorkloadReplayContext::updateFromReply), from every
+  // part, whatever the parse of one of them gives or raises.
   ORVEX_Retcode readParts(const ReplySegment& segment, bool* describe, std::int32_t connectionId);
+  ORVEX_Retcode readPart(const Communication::Protocol::Part& part, bool* describe,
+                         std::int32_t connectionId);
   ORVEX_Retcode takeMetadata(const P::Part& part, bool* describe);
   ORVEX_Retcode createResultSets();
   // createResultSet for one key; `array` is handed over unless `shared`.
@@ -200,94 +205,116 @@ ORVEX_Retcode ReplyParse::takeMetadata(const P::Part& part, bool* describe) {
 
 ORVEX_Retcode ReplyParse::readParts(const ReplySegment& segment, bool* describe,
                                     std::int32_t connectionId) {
+  constexpr std::uint8_t REPLAY = P::partKindCode(P::PartKind::WORKLOAD_REPLAY_CONTEXT);
+  WorkloadReplayContext::Reading replayFigures;
+  const auto storeFigures = [&]() {
+    if (segment.isValid()) s_.workloadReplayContext_.store(replayFigures, false);
+  };
   P::PartCursor parts(segment);
-  while (parts.next()) {
-    const P::Part& part = parts.part();
-    const std::uint8_t kind = part.getPartKind();
-    switch (static_cast<P::PartKind>(kind)) {
-      case P::PartKind::RESULTSET:
-        trace_.line("parseResult parsing ResultSet");
-        if (!hasFirstPart_) {
-          firstPart_ = part;
-          hasFirstPart_ = true;
-        } else {
-          furtherParts_.push_back(part);
-        }
-        break;
-      case P::PartKind::ROWSAFFECTED:
-        s_.extractRowsAffected(P::RowsAffectedPart(part), rowsAffected_);
-        break;
-      case P::PartKind::RESULTSETID: {
-        Session::ResultSetId key;
-        key.connectionId = connectionId;
-        if (part.copyOut(key.bytes, 0, sizeof key.bytes) != 0) {
-          s_.itemErrors().setRuntimeError(s_, RuntimeError::INVALID_REPLY_PACKET);
-          return ORVEX_NOT_OK;
-        }
-        if (idCount_ == 0) {
-          firstKey_ = key;
-        } else {
-          furtherKeys_.push_back(key);
-        }
-        ++idCount_;
-        sqlTrace(c_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
-          printResultSetId(out << "RESULTSET ID:", key) << '\n';
-        });
-        break;
-      }
-      case P::PartKind::TABLE_LOCATION:
-        if (!partitionSeen_) {
-          s_.handleTableParameterPart(P::TableLocationPart(part));
-          if (describe != nullptr) *describe = true;
-        }
-        break;
-      case P::PartKind::WRITELOB_REPLY:
-        break;
-      case P::PartKind::STATEMENT_CONTEXT: {
-        P::StatementContextPart context(part);
-        s_.updateDiagnosticData(context);
-        break;
-      }
-      case P::PartKind::PARTITION_INFO:
-        s_.handlePartitionInformation(P::PartitionInformationPart(part), !partitionSeen_);
-        partitionSeen_ = true;
-        if (describe != nullptr) *describe = true;
-        break;
-      case P::PartKind::RESULTSETMETADATA:
-        trace_.line("parseResult parsing ResultSetMetadata");
-        if (takeMetadata(part, describe) != ORVEX_OK) return ORVEX_NOT_OK;
-        break;
-      case P::PartKind::RESULTSETOPTIONS:
-      case P::PartKind::WORKLOAD_REPLAY_CONTEXT: {
-        const bool isOptions = kind == P::partKindCode(P::PartKind::RESULTSETOPTIONS);
-        Session::ResultSetId key;
-        if (!lastKey(key)) {
-          debugLine(isOptions ? "Missing ResultSetIDPart for ResultSetOptionPart, ignoring"
-                              : "Missing ResultSetIDPart for WorkloadReplayContextPart, ignoring");
-          break;
-        }
-        (isOptions ? options_ : replay_).try_emplace(key, part);
-        break;
-      }
-      case P::PartKind::SQL_REPLY_OPTIONS: {
-        P::SQLReplyOptionsPart replyOptions(part);
-        const ORVEX_Retcode rc = s_.handleSQLReplyOptions(replyOptions);
-        if (rc != ORVEX_OK) return rc;
-        break;
-      }
-      case P::PartKind::SQL_PRINT_OPTIONS: {
-        P::PrintOptionsPart lines(part);
-        if (!s_.printLines_.addLines(lines)) zqtc::throw_bad_alloc(__FILE__, __LINE__);
-        break;
-      }
-      default:
-        debugLine("Unhandled part kind: ", P::partKindName(kind));
-        break;
+  ORVEX_Retcode rc = ORVEX_OK;
+  try {
+    while (parts.next()) {
+      const P::Part& part = parts.part();
+      if (part.getPartKind() == REPLAY) replayFigures.take(part);
+      if (rc == ORVEX_OK) rc = readPart(part, describe, connectionId);
     }
+  } catch (...) {
+    while (parts.next()) {
+      if (parts.part().getPartKind() == REPLAY) replayFigures.take(parts.part());
+    }
+    storeFigures();
+    throw;
   }
+  storeFigures();
+  if (rc != ORVEX_OK) return rc;
   if (parts.fault() != P::LayoutFault::NONE) {
     s_.itemErrors().setRuntimeError(s_, RuntimeError::INVALID_REPLY_PACKET);
     return ORVEX_NOT_OK;
+  }
+  return ORVEX_OK;
+}
+
+ORVEX_Retcode ReplyParse::readPart(const P::Part& part, bool* describe, std::int32_t connectionId) {
+  const std::uint8_t kind = part.getPartKind();
+  switch (static_cast<P::PartKind>(kind)) {
+    case P::PartKind::RESULTSET:
+      trace_.line("parseResult parsing ResultSet");
+      if (!hasFirstPart_) {
+        firstPart_ = part;
+        hasFirstPart_ = true;
+      } else {
+        furtherParts_.push_back(part);
+      }
+      break;
+    case P::PartKind::ROWSAFFECTED:
+      s_.extractRowsAffected(P::RowsAffectedPart(part), rowsAffected_);
+      break;
+    case P::PartKind::RESULTSETID: {
+      Session::ResultSetId key;
+      key.connectionId = connectionId;
+      if (part.copyOut(key.bytes, 0, sizeof key.bytes) != 0) {
+        s_.itemErrors().setRuntimeError(s_, RuntimeError::INVALID_REPLY_PACKET);
+        return ORVEX_NOT_OK;
+      }
+      if (idCount_ == 0) {
+        firstKey_ = key;
+      } else {
+        furtherKeys_.push_back(key);
+      }
+      ++idCount_;
+      sqlTrace(c_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+        printResultSetId(out << "RESULTSET ID:", key) << '\n';
+      });
+      break;
+    }
+    case P::PartKind::TABLE_LOCATION:
+      if (!partitionSeen_) {
+        s_.handleTableParameterPart(P::TableLocationPart(part));
+        if (describe != nullptr) *describe = true;
+      }
+      break;
+    case P::PartKind::WRITELOB_REPLY:
+      break;
+    case P::PartKind::STATEMENT_CONTEXT: {
+      P::StatementContextPart context(part);
+      s_.updateDiagnosticData(context);
+      break;
+    }
+    case P::PartKind::PARTITION_INFO:
+      s_.handlePartitionInformation(P::PartitionInformationPart(part), !partitionSeen_);
+      partitionSeen_ = true;
+      if (describe != nullptr) *describe = true;
+      break;
+    case P::PartKind::RESULTSETMETADATA:
+      trace_.line("parseResult parsing ResultSetMetadata");
+      if (takeMetadata(part, describe) != ORVEX_OK) return ORVEX_NOT_OK;
+      break;
+    case P::PartKind::RESULTSETOPTIONS:
+    case P::PartKind::WORKLOAD_REPLAY_CONTEXT: {
+      const bool isOptions = kind == P::partKindCode(P::PartKind::RESULTSETOPTIONS);
+      Session::ResultSetId key;
+      if (!lastKey(key)) {
+        debugLine(isOptions ? "Missing ResultSetIDPart for ResultSetOptionPart, ignoring"
+                            : "Missing ResultSetIDPart for WorkloadReplayContextPart, ignoring");
+        break;
+      }
+      (isOptions ? options_ : replay_).try_emplace(key, part);
+      break;
+    }
+    case P::PartKind::SQL_REPLY_OPTIONS: {
+      P::SQLReplyOptionsPart replyOptions(part);
+      const ORVEX_Retcode rc = s_.handleSQLReplyOptions(replyOptions);
+      if (rc != ORVEX_OK) return rc;
+      break;
+    }
+    case P::PartKind::SQL_PRINT_OPTIONS: {
+      P::PrintOptionsPart lines(part);
+      if (!s_.printLines_.addLines(lines)) zqtc::throw_bad_alloc(__FILE__, __LINE__);
+      break;
+    }
+    default:
+      debugLine("Unhandled part kind: ", P::partKindName(kind));
+      break;
   }
   return ORVEX_OK;
 }
@@ -374,7 +401,6 @@ ORVEX_Retcode ReplyParse::run(const ReplySegment& segment, bool* describe,
   if (functionCode_ == 1) c_.onDDL();
   if (functionCode_ == 11) c_.onCommit();
   if (functionCode_ == 12) c_.onRollback();
-  s_.workloadReplayContext_.updateFromReply(segment, false);
   if (describe != nullptr) *describe = false;
 
   if (const ORVEX_Retcode rc = readParts(segment, describe, connectionId); rc != ORVEX_OK) {
@@ -487,17 +513,19 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
                                          bool hasReplayHash,
                                          const zqtc::string& replayHash) noexcept {
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::createResultSet");
-  zqtc::allocator& allocator = connection_->getAllocator();
-  void* infoBlock = zqtc::allocator::allocate_no_throw(allocator, sizeof(FetchInfo));
-  if (infoBlock == nullptr) {
+  // The result set's block holds its fetch information, built first: the
+  // first chunk reads it.
+  void* block = ResultSet::newBlock(*connection_);
+  if (block == nullptr) {
     itemErrors().addMemoryAllocationFailed(1);
     if (!sharedTranslators) releaseArray(translators);
     return trace.returns(ORVEX_NOT_OK);
   }
-  auto* info = new (infoBlock) FetchInfo(*this, key, translators, sharedTranslators);
-  const auto destroyInfo = [&]() {
+  auto* info =
+      new (ResultSet::fetchInfoRoom(block)) FetchInfo(*this, key, translators, sharedTranslators);
+  const auto giveUp = [&]() {
     info->~FetchInfo();
-    zqtc::allocator::deallocate(allocator, info);
+    ResultSet::freeBlock(*connection_, block);
   };
   if (!sharedTranslators) {
     sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
@@ -515,16 +543,9 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
                                maxRows_, -1, nullptr, info, resultSetType_);
     if (chunk == nullptr) {
       itemErrors().addMemoryAllocationFailed(1);
-      destroyInfo();
+      giveUp();
       return trace.returns(ORVEX_NOT_OK);
     }
-  }
-  void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(ResultSet));
-  if (block == nullptr) {
-    itemErrors().addMemoryAllocationFailed(1);
-    FetchChunk::destroy(chunk);
-    destroyInfo();
-    return trace.returns(ORVEX_NOT_OK);
   }
   ResultSet* resultSet = nullptr;
   try {
@@ -533,8 +554,8 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
                               rowNotFound, closed, holdability_, transactionNumber_, cachedView,
                               hasReplayHash, replayHash.data(), replayHash.size());
   } catch (const zqtc::exception&) {
-    // The result set gave its chunk and fetch info back.
-    zqtc::allocator::deallocate(allocator, block);
+    // The result set ended its chunk and fetch info.
+    ResultSet::freeBlock(*connection_, block);
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
@@ -543,7 +564,7 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
   } catch (const zqtc::exception&) {
     resultSet->drop();
     resultSet->~ResultSet();
-    zqtc::allocator::deallocate(allocator, resultSet);
+    ResultSet::freeBlock(*connection_, resultSet);
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }

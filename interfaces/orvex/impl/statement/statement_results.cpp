@@ -78,11 +78,10 @@ ORVEX_Retcode Statement::resetResults(bool clearResultSet) noexcept {
   clearReconnected();
   printLines_.clear();
   if (clearResultSet) {
-    zqtc::allocator& allocator = connection_->getAllocator();
     for (ResultSet*& r : results_) {
       if (!r->isClosed()) r->close();
       r->~ResultSet();
-      zqtc::allocator::deallocate(allocator, r);
+      ResultSet::freeBlock(*connection_, r);
       r = nullptr;
     }
     results_.clear();
@@ -236,8 +235,7 @@ bool Statement::hasNextResult() noexcept {
 
 ORVEX_Retcode Statement::addMetaResultSet(const ResultSet::CachedView& cachedView) noexcept {
   MethodTraceScope trace(connection_->traceRuntime(), "Statement::addMetaResultSet");
-  zqtc::allocator& allocator = connection_->getAllocator();
-  void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(ResultSet));
+  void* block = ResultSet::newBlock(*connection_);
   if (block == nullptr) {
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
@@ -254,7 +252,7 @@ ORVEX_Retcode Statement::addMetaResultSet(const ResultSet::CachedView& cachedVie
     if (resultSet != nullptr) {
       resultSet->~ResultSet();
     }
-    zqtc::allocator::deallocate(allocator, block);
+    ResultSet::freeBlock(*connection_, block);
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }

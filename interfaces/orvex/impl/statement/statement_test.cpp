@@ -38,6 +38,31 @@ TEST(Statement, ANewStatement) {
   EXPECT_STREQ(second.getCursorNameText().buffer(), "SQLCURS_2");
 }
 
+// A statement's default name is the number it drew when it was made,
+// whenever it is first read; a name set before it was read replaces it.
+TEST(Statement, TheCursorNameIsTheNumberDrawnAtConstruction) {
+  StatementFixture f;  // SQLCURS_1
+  Statement second(f.c);
+  Statement third(f.c);
+  Statement fourth(f.c);
+  char name[32] = {};
+  std::int64_t length = 0;
+  ASSERT_EQ(third.getCursorName(name, ORVEX_StringEncodingType::UTF8, sizeof name, &length),
+            ORVEX_OK);
+  EXPECT_STREQ(name, "SQLCURS_3");
+  EXPECT_EQ(length, 9);
+  EXPECT_STREQ(second.getCursorNameText().buffer(), "SQLCURS_2");
+  EXPECT_STREQ(f.s->getCursorNameText().buffer(), "SQLCURS_1");
+  ASSERT_EQ(fourth.setCursorName("Mine", -3, ORVEX_StringEncodingType::Ascii), ORVEX_OK);
+  EXPECT_STREQ(fourth.getCursorNameText().buffer(), "Mine");
+  Statement fifth(f.c);
+  EXPECT_STREQ(fifth.getCursorNameText().buffer(), "SQLCURS_5");
+  char tight[5] = {};
+  EXPECT_EQ(fifth.getCursorName(tight, ORVEX_StringEncodingType::Ascii, sizeof tight, &length),
+            ORVEX_DATA_TRUNC);
+  EXPECT_STREQ(tight, "SQLC");
+}
+
 // The application's look at the replay figures is an SQL trace line that
 // names the statement.
 TEST(Statement, TracesTheLookAtTheWorkloadReplayContext) {

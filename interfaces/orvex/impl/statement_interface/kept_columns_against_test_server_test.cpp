@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/orvex/impl/statement_interface/testing/result_rows_text.h"
 #include "interfaces/orvex/impl/statement_interface/testing/test_server_system_suite.h"
 #include "interfaces/orvex/orvex.h"
 
@@ -52,21 +53,7 @@ class KeptColumnsAgainstTheServer : public testing::ConnectedTestServerSystemSui
       }
       out += std::string(label) + ":" + std::to_string(m->getColumnType(c)) + " ";
     }
-    while (r.next() == ORVEX_OK) {
-      out += "|";
-      for (std::int32_t c = 1; c <= m->getColumnCount(); ++c) {
-        char buffer[64] = {};
-        std::int64_t indicator = 0;
-        if (r.getObject(c, ORVEX_HOSTTYPE_UTF8, buffer, &indicator, sizeof buffer, true) !=
-            ORVEX_OK) {
-          return out + "rc " + r.error().getErrorText();
-        }
-        out += indicator == -1 ? std::string("NULL")
-                               : std::string(buffer, static_cast<std::size_t>(indicator));
-        out += " ";
-      }
-    }
-    return out;
+    return out + testing::rowsAsText(r, m->getColumnCount());
   }
 
   // `sql` on `s`, and what its result shows.

@@ -187,11 +187,7 @@ class RecordingStatementConnection : public StatementConnection {
     record("dropStatement " + std::to_string(id.id) + " on " + std::to_string(id.connectionId));
   }
 
-  void initStatementCursorName(EncodedString& cursorName) override {
-    const std::string name = "SQLCURS_" + std::to_string(++cursorCounter);
-    cursorName.set(name.data(), static_cast<std::int64_t>(name.size()),
-                   ORVEX_StringEncodingType::Ascii);
-  }
+  std::uint32_t nextCursorNumber() noexcept override { return ++cursorCounter; }
   bool isCursorOpenInCurrentTransaction(std::int32_t holdability,
                                         std::uint64_t number) const noexcept override {
     return holdability != HOLD_NONE || number == transactionNumber;

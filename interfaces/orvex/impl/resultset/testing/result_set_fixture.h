@@ -164,11 +164,11 @@ struct ResultSetFixture {
   // A fetch info of cursor `id` on physical connection
   // `physicalConnection` over `array` (owned by it).
   FetchInfo* fetchInfo(TranslatorArray* array, std::uint64_t id = 7) {
-    Session::ResultSetId key;
-    for (int i = 0; i < 8; ++i) key.bytes[i] = static_cast<std::uint8_t>(id >> (8 * i));
-    key.connectionId = physicalConnection;
-    void* block = zqtc::allocator::allocate(allocator, sizeof(FetchInfo));
-    return new (block) FetchInfo(owner, key, array, false);
+    return fetchInfoIn(zqtc::allocator::allocate(allocator, sizeof(FetchInfo)), array, id);
+  }
+  // The same in the room of a result set's block (ResultSet::newBlock).
+  FetchInfo* fetchInfoInBlock(void* block, TranslatorArray* array, std::uint64_t id = 7) {
+    return fetchInfoIn(ResultSet::fetchInfoRoom(block), array, id);
   }
   // A RESULTSET part of `rows` rows with `data` and `attributes`, as a part
   // view of its own buffer (kept by the fixture).
@@ -186,14 +186,14 @@ struct ResultSetFixture {
                        std::int32_t resultSetType = RESULT_SET_FORWARD_ONLY,
                        std::int32_t holdability = HOLD_CURSORS_OVER_COMMIT,
                        std::uint32_t maxRows = 0) {
-    FetchInfo* info = fetchInfo(columns(specs));
+    void* block = ResultSet::newBlock(owner.connection);
+    FetchInfo* info = fetchInfoInBlock(block, columns(specs));
     const bool rowNotFound = (attributes & P::PartAttributes::ROW_NOT_FOUND) != 0;
     FetchChunk* chunk = nullptr;
     if (!rowNotFound) {
       chunk = FetchChunk::create(owner, FetchChunk::FIRST_ROWS, 1, rowsPart(data, rows, attributes),
                                  1, maxRows, -1, nullptr, info, resultSetType);
     }
-    void* block = zqtc::allocator::allocate(allocator, sizeof(ResultSet));
     return new (block)
         ResultSet(owner, info, chunk, resultSetType, CONCUR_READ_ONLY, maxRows, rowNotFound,
                   (attributes & P::PartAttributes::RESULTSET_CLOSED) != 0, holdability,
@@ -202,7 +202,15 @@ struct ResultSetFixture {
   void destroy(ResultSet* r) {
     r->drop();
     r->~ResultSet();
-    zqtc::allocator::deallocate(allocator, r);
+    ResultSet::freeBlock(owner.connection, r);
+  }
+
+  // A fetch info of cursor `id` over `array` built at `room`.
+  FetchInfo* fetchInfoIn(void* room, TranslatorArray* array, std::uint64_t id) {
+    Session::ResultSetId key;
+    for (int i = 0; i < 8; ++i) key.bytes[i] = static_cast<std::uint8_t>(id >> (8 * i));
+    key.connectionId = physicalConnection;
+    return new (room) FetchInfo(owner, key, array, false);
   }
 
   zqtc::testing::counting_allocator allocator;

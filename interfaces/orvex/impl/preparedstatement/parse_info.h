@@ -21,6 +21,7 @@
 
 #include "interfaces/orvex/impl/connection/parse_info_cache.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
+#include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/partitioning/partitioning_tree.h"
 #include "interfaces/orvex/impl/preparedstatement/parameter_metadata.h"
 #include "interfaces/orvex/impl/resultset/result_set_metadata.h"
@@ -109,9 +110,7 @@ class ParseInfo final : public ResultSetMetaData,
   const Conversion::ColumnNames* getColumnNames(std::int32_t index) const noexcept override {
     return index > 0 ? columns_.columnNames(static_cast<std::uint32_t>(index)) : nullptr;
   }
-  Session::StatementConnection* getLockingConnection() const noexcept override {
-    return connection_;
-  }
+  Session::ItemHome* getLockingConnection() const noexcept override { return connection_; }
 
   // ---- ParameterMetaData ----
 

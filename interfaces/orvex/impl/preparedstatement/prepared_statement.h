@@ -278,7 +278,7 @@ class PreparedStatement : public Statement,
   Error& lobErrors() noexcept override { return itemErrors(); }
   const ConnectionItem& lobErrorItem() const noexcept override { return *this; }
   zqtc::allocator& lobAllocator() noexcept override { return itemAllocator(); }
-  Session::StatementConnection* lobConnection() noexcept override { return &connection(); }
+  Session::ItemHome* lobConnection() noexcept override { return &connection(); }
 
   // ---- Statement overrides ----
 

@@ -43,8 +43,9 @@ ORVEX_Retcode PreparedStatement::readOutputLOB(Conversion::Translator& target, s
   ReadLOB* lob = filedReadLOB(*this, target, value, item, index, OUTPUT_ROW, 0, 0);
   if (lob == nullptr) return ORVEX_NOT_OK;
   // A handle read may ask for a kept-alive handle (-7).
-  return transferLOBData(c, *this, LOBItem(*this, itemErrors()), target, value, item, *lob, index,
-                         request, LOBReadPosition{outputLOBIndex_, outputLOBPosition_}, true);
+  return transferLOBData(c.roles(), *this, LOBItem(*this, itemErrors()), target, value, item, *lob,
+                         index, request, LOBReadPosition{outputLOBIndex_, outputLOBPosition_},
+                         true);
 }
 
 ORVEX_Retcode PreparedStatement::getData(LOB& lob, void* data, std::int64_t* lengthIndicator,
@@ -89,7 +90,7 @@ ORVEX_Retcode PreparedStatement::getDataWithPattern(LOB& lob, void* data,
   }
   const std::int64_t start = position == nullptr ? 1 : *position;
   std::int64_t found = 0;
-  const ORVEX_Retcode rc = searchLOBValue(c, *readLOB, pattern, patternLength, type, start,
+  const ORVEX_Retcode rc = searchLOBValue(c.roles(), *readLOB, pattern, patternLength, type, start,
                                           LOBItem(*this, itemErrors()), found);
   if (rc != ORVEX_OK) return trace.returns(rc);
   if (foundPosition != nullptr) *foundPosition = found;
@@ -126,8 +127,8 @@ ORVEX_Retcode PreparedStatement::setKeepAlive(bool keepAlive, LOBOwner** ownerFi
   }
   // The statement's own LOBs are never kept alive: nothing to end.
   if (!keepAlive) return trace.returns(ORVEX_OK);
-  return trace.returns(KeepAliveLOBHost::keepAlive(c, *readLOB, *handle, LOBResultSetId{}, quiet,
-                                                   itemErrors(), ownerField, handleField));
+  return trace.returns(KeepAliveLOBHost::keepAlive(c.roles(), *readLOB, *handle, LOBResultSetId{},
+                                                   quiet, itemErrors(), ownerField, handleField));
 }
 
 ORVEX_Retcode PreparedStatement::closeOutputLOB(LOB& lob) noexcept {

@@ -19,7 +19,7 @@ namespace P = Communication::Protocol;
 FetchChunk::FetchChunk(ResultSetOwner& owner, std::int32_t kind, std::int64_t position,
                        std::int64_t maxRows, std::int64_t rowsInResultSet,
                        const FetchInfo* fetchInfo, std::int32_t resultSetType) noexcept
-    : m_allocator(&owner.ownerConnection().getAllocator()),
+    : m_allocator(&owner.ownerConnection().home.getAllocator()),
       m_chunkType(kind),
       m_rowsInResultSet(rowsInResultSet),
       m_requestedPosition(position),
@@ -27,16 +27,16 @@ FetchChunk::FetchChunk(ResultSetOwner& owner, std::int32_t kind, std::int64_t po
       m_closeOnLastPacket(resultSetType == RESULT_SET_FORWARD_ONLY && fetchInfo != nullptr &&
                           !fetchInfo->hasLOBColumns()),
       m_fetchInfo(fetchInfo),
-      m_connection(&owner.ownerConnection()) {}
+      m_home(&owner.ownerConnection().home) {}
 
 FetchChunk* FetchChunk::create(ResultSetOwner& owner, std::int32_t kind, std::int64_t position,
                                const P::Part& part, std::int32_t connectionId, std::int64_t maxRows,
                                std::int64_t rowsInResultSet, FetchChunk* previous,
                                const FetchInfo* fetchInfo, std::int32_t resultSetType,
                                ReplyPacket* reply) noexcept {
-  Session::StatementConnection& c = owner.ownerConnection();
-  MethodTraceScope trace(c.traceRuntime(), "FetchChunk::FetchChunk");
-  zqtc::allocator& allocator = c.getAllocator();
+  const Session::ItemRoles& c = owner.ownerConnection();
+  MethodTraceScope trace(c.home.traceRuntime(), "FetchChunk::FetchChunk");
+  zqtc::allocator& allocator = c.home.getAllocator();
   void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(FetchChunk));
   if (block == nullptr) return nullptr;
   auto* chunk = new (block)
@@ -50,7 +50,7 @@ FetchChunk* FetchChunk::create(ResultSetOwner& owner, std::int32_t kind, std::in
     const TranslatorArray* columns = fetchInfo != nullptr ? fetchInfo->getColumns() : nullptr;
     const std::int32_t* codes = columns != nullptr ? columns->typeCodes() : nullptr;
     const std::int32_t* codesEnd = codes != nullptr ? codes + columns->size() : nullptr;
-    const std::int32_t format = c.sessionSettings().dataFormatVersion;
+    const std::int32_t format = c.settings.sessionSettings().dataFormatVersion;
     const std::size_t needed = P::PartHeader::SIZE + part.getReadableLength();
     bool copied =
         reply != nullptr && 2 * std::uint64_t{needed} >= reply->getBufferCapacity() &&
@@ -110,7 +110,7 @@ void FetchChunk::initialize(const P::Part& part) noexcept {
     m_chunkSize = m_maxRows - m_startIndex + 1;
     m_isLast = true;
   }
-  sqlTrace(*m_connection, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(*m_home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "FETCH BUFFER START: " << m_startIndex << "\nFETCH BUFFER END  : " << m_endIndex << '\n';
   });
 }
@@ -158,7 +158,7 @@ bool FetchChunk::setRow(std::int64_t position, bool& protocolError) noexcept {
 }
 
 bool FetchChunk::move(std::int64_t rows, bool& protocolError) noexcept {
-  MethodTraceScope trace([this] { return m_connection->traceRuntime(); }, "FetchChunk::move");
+  MethodTraceScope trace([this] { return m_home->traceRuntime(); }, "FetchChunk::move");
   trace.argument("relativepos", rows);
   protocolError = false;
   const std::int64_t n = m_currentOffset + rows;

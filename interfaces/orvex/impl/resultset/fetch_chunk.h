@@ -30,7 +30,7 @@
 #include "interfaces/orvex/impl/resultset/row_data_cursor.h"
 
 namespace ORVEX::Session {
-class StatementConnection;
+class ItemHome;
 }
 
 namespace ORVEX {
@@ -139,7 +139,7 @@ class FetchChunk {
   HeapResultSetPart m_resultData;
   RowDataCursor m_rowCursor{m_resultData};
   [[maybe_unused]] const FetchInfo* m_fetchInfo;  // not owned
-  Session::StatementConnection* m_connection;     // the window is traced on it
+  Session::ItemHome* m_home;                      // the window is traced on it
 };
 
 }  // namespace ORVEX

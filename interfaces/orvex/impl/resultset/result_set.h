@@ -52,6 +52,7 @@
 
 #include "interfaces/orvex/impl/connection/connection_item_state.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/conversion/conversion_records.h"
 #include "interfaces/orvex/impl/resultset/column_binding.h"
 #include "interfaces/orvex/impl/resultset/result_set_prefetch.h"
@@ -63,10 +64,6 @@
 
 namespace Communication::Protocol {
 class Part;
-}
-
-namespace ORVEX::Session {
-class StatementConnection;
 }
 
 namespace ORVEX::ClientEncryption {
@@ -249,7 +246,8 @@ class ResultSet final : public ConnectionItem,
   // The connection settings the output conversion reads (data format
   // version, SQL mode).
   const Conversion::ConversionSettings& conversionSettings() const noexcept { return *this; }
-  Session::StatementConnection& connection() const noexcept { return *m_connection; }
+  // The roles of the connection it holds, its statement's.
+  const Session::ItemRoles& connection() const noexcept { return m_connection; }
 
   // ---- Chunks (result_set_fetch.cpp) ----
 
@@ -405,8 +403,9 @@ class ResultSet final : public ConnectionItem,
   void startMove(const char* opener, std::int64_t argument, bool withArgument) noexcept;
 
   ResultSetOwner* m_statement;  // not owned
-  // The owner's connection, the same for the owner's whole life (not owned).
-  Session::StatementConnection* m_connection;
+  // The owner's connection as a result set uses it, the same for the
+  // owner's whole life (not owned).
+  Session::ItemRoles m_connection;
   std::int32_t m_concurrency;
   std::int32_t m_holdability;
   std::uint64_t m_transactionNumber;

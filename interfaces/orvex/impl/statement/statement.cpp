@@ -43,6 +43,7 @@ Statement::Statement(Session::StatementConnection& connection)
     : ConnectionItemState(static_cast<const ConnectionItem&>(*this), &connection,
                           connection.getAllocator()),
       connection_(&connection),
+      itemRoles_{connection, connection, connection},
       rowStatus_(connection.getAllocator()),
       m_cursorname(ORVEX_StringEncodingType::Ascii, connection.getAllocator()),
       resultSetType_(RESULT_SET_FORWARD_ONLY),

@@ -112,7 +112,7 @@ class Statement : public ConnectionItem,
 
   // ---- ResultSetOwner ----
 
-  Session::StatementConnection& ownerConnection() noexcept override { return *connection_; }
+  const Session::ItemRoles& ownerConnection() noexcept override { return itemRoles_; }
   const ConnectionItem& ownerItem() const noexcept override { return *this; }
   const EncodedString& ownerCursorName() const noexcept override { return m_cursorname; }
   bool ownerReconnected() const noexcept override { return isReconnected(); }
@@ -290,6 +290,7 @@ class Statement : public ConnectionItem,
   friend class ReplyParse;
 
   Session::StatementConnection* connection_;
+  Session::ItemRoles itemRoles_;  // what its result sets hold of connection_
   Counters counters_{};
   zqtc::vector<std::int32_t> rowStatus_;
   std::int64_t rowsAffected_ = -1;

@@ -17,7 +17,7 @@ constexpr std::int32_t kServerCPUTimeColumn = -11;
 constexpr std::int32_t kServerMemoryUsageColumn = -12;
 
 bool hasCachedViewColumns(const ResultSet& r) noexcept {
-  return r.connection().sessionSettings().cachedViewTimestamps;
+  return r.connection().settings.sessionSettings().cachedViewTimestamps;
 }
 
 template <class Value>

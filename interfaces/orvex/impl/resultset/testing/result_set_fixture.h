@@ -46,7 +46,7 @@ class OwnerDouble final : public ResultSetOwner, public ConnectionItem {
         cursorName("SQLCURS_1", ORVEX_StringEncodingType::Ascii,
                    zqtc::allocator::get_malloc_allocator()) {}
 
-  Session::StatementConnection& ownerConnection() noexcept override { return connection; }
+  const Session::ItemRoles& ownerConnection() noexcept override { return roles; }
   const ConnectionItem& ownerItem() const noexcept override { return *this; }
   const EncodedString& ownerCursorName() const noexcept override { return cursorName; }
   bool ownerReconnected() const noexcept override { return reconnected; }
@@ -55,6 +55,7 @@ class OwnerDouble final : public ResultSetOwner, public ConnectionItem {
   ErrorTraceRuntime* getErrorTraceRuntime() const noexcept override { return nullptr; }
 
   Session::testing::RecordingStatementConnection connection;
+  Session::ItemRoles roles{connection, connection, connection};
   EncodedString cursorName;
   bool reconnected = false;
   std::uint32_t queryTimeout = 0;

@@ -6,7 +6,7 @@
 // serves). Reads go on chunk by chunk in READLOB round trips
 // on the physical connection whose reply brought the output row, each
 // within the caller's buffer.
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/lob/read_lob.h"
 #include "interfaces/orvex/impl/lob_exchange/keep_alive_lob_host.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_data_transfer.h"
@@ -32,8 +32,9 @@ ORVEX_Retcode PreparedStatement::readOutputLOB(Conversion::Translator& target, s
                                                std::int64_t* indicator, std::int64_t size,
                                                bool terminate,
                                                const std::int64_t* startPosition) noexcept {
-  Session::StatementConnection& c = connection();
-  Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), lobTranslatorSettings());
+  const Session::StatementRoles& c = connection();
+  Conversion::TranslatorItem item(*this, itemErrors(), c.home.getAllocator(),
+                                  lobTranslatorSettings());
   item.setLOBOwner(this, outputConnectionId_);
   Conversion::ColumnData value;
   value.field = field;
@@ -43,15 +44,14 @@ ORVEX_Retcode PreparedStatement::readOutputLOB(Conversion::Translator& target, s
   ReadLOB* lob = filedReadLOB(*this, target, value, item, index, OUTPUT_ROW, 0, 0);
   if (lob == nullptr) return ORVEX_NOT_OK;
   // A handle read may ask for a kept-alive handle (-7).
-  return transferLOBData(c.roles(), *this, LOBItem(*this, itemErrors()), target, value, item, *lob,
-                         index, request, LOBReadPosition{outputLOBIndex_, outputLOBPosition_},
-                         true);
+  return transferLOBData(c, *this, LOBItem(*this, itemErrors()), target, value, item, *lob, index,
+                         request, LOBReadPosition{outputLOBIndex_, outputLOBPosition_}, true);
 }
 
 ORVEX_Retcode PreparedStatement::getData(LOB& lob, void* data, std::int64_t* lengthIndicator,
                                          std::int64_t size, std::int64_t* position, bool terminate,
                                          bool) {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::getData");
+  MethodTraceScope trace(connection().home.traceRuntime(), "PreparedStatement::getData");
   clearItemErrors();
   const std::int32_t index = lob.getIndex();
   Conversion::Translator* target =
@@ -78,8 +78,8 @@ ORVEX_Retcode PreparedStatement::getDataWithPattern(LOB& lob, void* data,
                                                     const void* pattern, std::int64_t patternLength,
                                                     std::int64_t* foundPosition, bool terminate,
                                                     bool) {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::getData(pattern)");
+  const Session::StatementRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "PreparedStatement::getData(pattern)");
   clearItemErrors();
   const std::int32_t index = lob.getIndex();
   const std::int32_t type = lob.getDataHostType();
@@ -90,7 +90,7 @@ ORVEX_Retcode PreparedStatement::getDataWithPattern(LOB& lob, void* data,
   }
   const std::int64_t start = position == nullptr ? 1 : *position;
   std::int64_t found = 0;
-  const ORVEX_Retcode rc = searchLOBValue(c.roles(), *readLOB, pattern, patternLength, type, start,
+  const ORVEX_Retcode rc = searchLOBValue(c, *readLOB, pattern, patternLength, type, start,
                                           LOBItem(*this, itemErrors()), found);
   if (rc != ORVEX_OK) return trace.returns(rc);
   if (foundPosition != nullptr) *foundPosition = found;
@@ -100,7 +100,7 @@ ORVEX_Retcode PreparedStatement::getDataWithPattern(LOB& lob, void* data,
 }
 
 std::int64_t PreparedStatement::getLength(LOB& lob) {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::getLength");
+  MethodTraceScope trace(connection().home.traceRuntime(), "PreparedStatement::getLength");
   clearItemErrors();
   const ReadLOB* readLOB = getReadLOB(lob.getIndex(), OUTPUT_ROW);
   if (readLOB == nullptr) {
@@ -116,8 +116,8 @@ std::int64_t PreparedStatement::getLength(LOB& lob) {
 // cursor.
 ORVEX_Retcode PreparedStatement::setKeepAlive(bool keepAlive, LOBOwner** ownerField,
                                               LOB** handleField, bool quiet) {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::setKeepAlive");
+  const Session::StatementRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "PreparedStatement::setKeepAlive");
   clearItemErrors();
   const LOB* handle = *handleField;
   const ReadLOB* readLOB = getReadLOB(handle->getIndex(), OUTPUT_ROW);
@@ -127,8 +127,8 @@ ORVEX_Retcode PreparedStatement::setKeepAlive(bool keepAlive, LOBOwner** ownerFi
   }
   // The statement's own LOBs are never kept alive: nothing to end.
   if (!keepAlive) return trace.returns(ORVEX_OK);
-  return trace.returns(KeepAliveLOBHost::keepAlive(c.roles(), *readLOB, *handle, LOBResultSetId{},
-                                                   quiet, itemErrors(), ownerField, handleField));
+  return trace.returns(KeepAliveLOBHost::keepAlive(c, *readLOB, *handle, LOBResultSetId{}, quiet,
+                                                   itemErrors(), ownerField, handleField));
 }
 
 ORVEX_Retcode PreparedStatement::closeOutputLOB(LOB& lob) noexcept {

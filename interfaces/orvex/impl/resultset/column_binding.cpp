@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
 #include "interfaces/orvex/impl/resultset/column_binding.h"
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"

@@ -5,7 +5,7 @@
 // does. What the row did not bring is read after the row pass, one value
 // after the other, in READLOB round trips; nothing is written beyond the
 // bound buffer length of a host variable.
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/lob/read_lob.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_round_trips.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_value_reads.h"

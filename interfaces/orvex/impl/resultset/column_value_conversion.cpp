@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "interfaces/orvex/host_type.h"
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/conversion/data_conversion.h"
 #include "interfaces/orvex/impl/conversion/delivered_characters.h"
 #include "interfaces/orvex/impl/resultset/encrypted_value_conversion.h"

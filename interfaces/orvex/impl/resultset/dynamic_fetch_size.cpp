@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/resultset/fetch_chunk.h"
 #include "interfaces/orvex/impl/resultset/fetch_info.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"

@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/reply_segment.h"
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"

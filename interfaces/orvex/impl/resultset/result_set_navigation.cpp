@@ -1,7 +1,7 @@
 // The public moves of a result set with row sets: each places a block of
 // consecutive rows, as many as the row set size, whose first row is the
 // cursor's row.
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"
 #include "interfaces/orvex/impl/resultset/fetch_chunk.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"

@@ -3,7 +3,7 @@
 // into a host variable, piece by piece for character and binary values.
 #include "interfaces/orvex/impl/resultset/row_set.h"
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
 #include "interfaces/orvex/impl/resultset/encrypted_value_conversion.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"

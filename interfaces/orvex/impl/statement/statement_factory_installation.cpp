@@ -55,7 +55,7 @@ class InstalledStatementFactory final : public StatementFactory {
       return nullptr;
     }
     try {
-      return new (block) Statement(connection);
+      return new (block) Statement(connection.roles());
     } catch (const zqtc::exception&) {
       zqtc::allocator::deallocate(allocator, block);
       connection.error().addMemoryAllocationFailed(1);
@@ -63,7 +63,7 @@ class InstalledStatementFactory final : public StatementFactory {
     }
   }
   PreparedStatement* createPreparedStatement(StatementConnection& connection) noexcept override {
-    if (installedMaker().make != nullptr) return installedMaker().make(connection);
+    if (installedMaker().make != nullptr) return installedMaker().make(connection.roles());
     connection.error().setRuntimeError(connection.errorItem(),
                                        RuntimeError::FEATURE_NOT_IMPLEMENTED, "prepared statement",
                                        "connection", static_cast<std::int32_t>(0));

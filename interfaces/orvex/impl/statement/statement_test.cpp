@@ -33,7 +33,7 @@ TEST(Statement, ANewStatement) {
   EXPECT_EQ(s.getFunctionCode(), 0);
   // The connection's holdability, once CURSORHOLDABILITYTYPE chose one.
   f.c.settings.cursorHoldability = CLOSE_CURSORS_AT_TRANSACTION_END;
-  Statement second(f.c);
+  Statement second(f.c.roles());
   EXPECT_EQ(second.getResultSetHoldability(), CLOSE_CURSORS_AT_TRANSACTION_END);
   EXPECT_STREQ(second.getCursorNameText().buffer(), "SQLCURS_2");
 }
@@ -90,7 +90,7 @@ TEST(Statement, SetRowStatusByTheCountsMeaning) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     Session::testing::RecordingStatementConnection connection;
-    CountingStatement s(connection);
+    CountingStatement s(connection.roles());
     s.rowsAffected() = c.rowsAffectedBefore;
     s.getRowStatus()[0] = 99;
     s.setRowStatus(0, c.count);

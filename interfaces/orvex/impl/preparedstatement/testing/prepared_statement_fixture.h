@@ -90,7 +90,7 @@ struct PreparedStatementFixture {
 
   PreparedStatement* make() {
     void* block = zqtc::allocator::allocate(allocator, sizeof(PreparedStatement));
-    return new (block) PreparedStatement(c);
+    return new (block) PreparedStatement(c.roles());
   }
   void release(PreparedStatement*& statement) {
     if (statement == nullptr) return;

@@ -23,7 +23,7 @@ using P::testing::Bytes;
 struct StatementFixture {
   StatementFixture() : c(allocator) {
     void* block = zqtc::allocator::allocate(allocator, sizeof(Statement));
-    s = new (block) Statement(c);
+    s = new (block) Statement(c.roles());
   }
   ~StatementFixture() {
     s->~Statement();

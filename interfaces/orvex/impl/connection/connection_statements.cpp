@@ -31,7 +31,7 @@ Statement* Connection::createStatement() {
     notBuilt("statement");
     return nullptr;
   }
-  Statement* statement = factory->createStatement(*this);
+  Statement* statement = factory->createStatement(roles());
   if (statement != nullptr) ++counters_[kStatementsCreatedCounter];
   return statement;
 }
@@ -44,7 +44,7 @@ PreparedStatement* Connection::createPreparedStatement() {
     notBuilt("prepared statement");
     return nullptr;
   }
-  PreparedStatement* statement = factory->createPreparedStatement(*this);
+  PreparedStatement* statement = factory->createPreparedStatement(roles());
   if (statement != nullptr) ++counters_[kPreparedStatementsCreatedCounter];
   return statement;
 }
@@ -53,13 +53,13 @@ PreparedStatement* Connection::createPreparedStatement() {
 void Connection::releaseStatement(Statement* statement) {
   MethodTraceScope trace(runtime_, "Connection::releaseStatement");
   StatementFactory* factory = installedStatementFactory();
-  if (statement != nullptr && factory != nullptr) factory->releaseStatement(*this, statement);
+  if (statement != nullptr && factory != nullptr) factory->releaseStatement(roles(), statement);
 }
 
 void Connection::releaseStatement(PreparedStatement* statement) {
   MethodTraceScope trace(runtime_, "Connection::releaseStatement");
   StatementFactory* factory = installedStatementFactory();
-  if (statement != nullptr && factory != nullptr) factory->releaseStatement(*this, statement);
+  if (statement != nullptr && factory != nullptr) factory->releaseStatement(roles(), statement);
 }
 
 }  // namespace ORVEX::Session

@@ -2,8 +2,9 @@
 // items (statements, result sets, their rows and fetches, the LOBs kept
 // alive): the allocator they live on, the connection's own error list and
 // item, the trace, and what the connection keeps for them across items:
-// the cursor counter, the parse informations, the kept column translators
-// and the keys of client-side encryption. One of the roles of
+// the statements the application holds and their counters, the cursor
+// counter, the parse informations, the kept column translators and the
+// keys of client-side encryption. One of the roles of
 // StatementConnection (statement_connection.h), whose rules hold here; the
 // address of this role names the connection in an item's trace lines.
 #pragma once
@@ -11,6 +12,7 @@
 #include <cstdint>
 
 #include "interfaces/orvex/impl/connection/client_key_administration.h"
+#include "interfaces/orvex/impl/connection/exported_statement_list.h"
 #include "interfaces/orvex/impl/connection/kept_columns.h"
 #include "interfaces/orvex/impl/connection/parse_info_cache.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
@@ -52,6 +54,15 @@ class ItemHome {
 
   // ---- What the connection keeps for its statements ----
 
+  // The statements the application holds (not owned; one is unregistered
+  // before it is destroyed): rollback, reconnect and the profile
+  // collection reach them. Registering raises zqtc::bad_alloc.
+  virtual void registerExportedStatement(ConnectionStatement& statement) = 0;
+  virtual void unregisterExportedStatement(ConnectionStatement& statement) noexcept = 0;
+  // Adds a statement's profile counters into the connection's, as its
+  // release does (foldStatementCounters: counters 28 and 29 stay out, the
+  // statement's become 0).
+  virtual void collectStatementCounters(StatementCounters& statement) noexcept = 0;
   // "SQLCURS_" and the next value of the connection's cursor counter
   // (first 1). Raises zqtc::bad_alloc.
   virtual void initStatementCursorName(EncodedString& cursorName) = 0;

@@ -74,20 +74,9 @@ class StatementConnection : public ItemHome,
  public:
   ~StatementConnection() override = default;
 
-  // The roles a statement of the connection holds.
+  // The roles a statement of the connection holds, as the statement
+  // factory (statement_factory.h) and the key administration take them.
   StatementRoles roles() noexcept { return {{*this, *this, *this}, *this, *this}; }
-
-  // ---- What makes and releases the statements ----
-
-  // The statements the application holds (not owned; one is unregistered
-  // before it is destroyed): rollback, reconnect and the profile
-  // collection reach them. Registering raises zqtc::bad_alloc.
-  virtual void registerExportedStatement(ConnectionStatement& statement) = 0;
-  virtual void unregisterExportedStatement(ConnectionStatement& statement) noexcept = 0;
-  // Adds a statement's profile counters into the connection's, as its
-  // release does (foldStatementCounters: counters 28 and 29 stay out, the
-  // statement's become 0).
-  virtual void collectStatementCounters(StatementCounters& statement) noexcept = 0;
 
  protected:
   StatementConnection() = default;

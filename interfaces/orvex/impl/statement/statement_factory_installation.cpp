@@ -11,8 +11,8 @@
 // %d") on the connection, as the connection does without a factory.
 #include <new>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/connection/statement_factory.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/statement/prepared_statement_maker.h"
 #include "interfaces/orvex/impl/statement/statement.h"
@@ -47,36 +47,36 @@ namespace {
 
 class InstalledStatementFactory final : public StatementFactory {
  public:
-  Statement* createStatement(StatementConnection& connection) noexcept override {
-    zqtc::allocator& allocator = connection.getAllocator();
+  Statement* createStatement(const StatementRoles& connection) noexcept override {
+    zqtc::allocator& allocator = connection.home.getAllocator();
     void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(Statement));
     if (block == nullptr) {
-      connection.error().addMemoryAllocationFailed(1);
+      connection.home.error().addMemoryAllocationFailed(1);
       return nullptr;
     }
     try {
-      return new (block) Statement(connection.roles());
+      return new (block) Statement(connection);
     } catch (const zqtc::exception&) {
       zqtc::allocator::deallocate(allocator, block);
-      connection.error().addMemoryAllocationFailed(1);
+      connection.home.error().addMemoryAllocationFailed(1);
       return nullptr;
     }
   }
-  PreparedStatement* createPreparedStatement(StatementConnection& connection) noexcept override {
-    if (installedMaker().make != nullptr) return installedMaker().make(connection.roles());
-    connection.error().setRuntimeError(connection.errorItem(),
-                                       RuntimeError::FEATURE_NOT_IMPLEMENTED, "prepared statement",
-                                       "connection", static_cast<std::int32_t>(0));
+  PreparedStatement* createPreparedStatement(const StatementRoles& connection) noexcept override {
+    if (installedMaker().make != nullptr) return installedMaker().make(connection);
+    connection.home.error().setRuntimeError(
+        connection.home.errorItem(), RuntimeError::FEATURE_NOT_IMPLEMENTED, "prepared statement",
+        "connection", static_cast<std::int32_t>(0));
     return nullptr;
   }
-  void releaseStatement(StatementConnection& connection, Statement* statement) noexcept override {
+  void releaseStatement(const StatementRoles& connection, Statement* statement) noexcept override {
     if (statement == nullptr) return;
-    connection.collectStatementCounters(statement->profileCounters());
+    connection.home.collectStatementCounters(statement->profileCounters());
     statement->~Statement();
-    zqtc::allocator::deallocate(connection.getAllocator(), statement);
+    zqtc::allocator::deallocate(connection.home.getAllocator(), statement);
   }
   // Only the installed maker makes them.
-  void releaseStatement(StatementConnection& connection,
+  void releaseStatement(const StatementRoles& connection,
                         PreparedStatement* statement) noexcept override {
     if (statement != nullptr && installedMaker().asStatement != nullptr) {
       releaseStatement(connection, installedMaker().asStatement(statement));

@@ -1,5 +1,5 @@
-// Test support for the statement: a statement on the recording
-// StatementConnection (everything on one counting allocator), the words of
+// Test support for the statement: a statement on the recording doubles of
+// its connection's roles (everything on one counting allocator), the words of
 // the requests it sent, and a query reply built the way the server writes
 // one.
 #pragma once

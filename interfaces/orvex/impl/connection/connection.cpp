@@ -50,10 +50,10 @@ Connection::Connection(Environment& environment, zqtc::allocator& allocator, boo
       cursorPrefix_("SQLCURS_", ORVEX_StringEncodingType::Ascii, allocator),
       fields_(allocator),
       set_(*runtime_, allocator),
-      transaction_(allocator, *this),
+      transaction_(allocator, transactionHost_),
       sequenceInfo_(allocator),
       sessionVariables_(allocator),
-      topology_(*this, &environment.locationManager(), allocator) {
+      topology_(topologyHost_, &environment.locationManager(), allocator) {
   MethodTraceScope trace(runtime_, "Connection::Connection");
   random_.seed(millisecondsNow());
   credentials_.clearSessionCookie();

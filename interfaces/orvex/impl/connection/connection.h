@@ -19,7 +19,12 @@
 // connection only through the parts and the host of request_path_host.h.
 // The connection's connect, logon, close and cancel own them, and its
 // exported and packet-connection calls forward to them. Statements see it
-// through the roles of statement_connection.h.
+// through the roles of statement_connection.h. What its physical
+// connections, its transaction record and its topology ask of their owner
+// is answered by small nested parts (SessionOwner, TransactionHost,
+// TopologyHost), as the transaction joins, the server objects and the
+// request path are answered by theirs; the logon of one physical
+// connection and the walk of one connect call are nested classes too.
 //
 // Rules this class keeps:
 // * Every member lives on the allocator given at construction, which
@@ -137,10 +142,7 @@ namespace ORVEX::Session {
 
 class Connection final : public ORVEX::Connection,
                          public ConnectionItemState,
-                         public PhysicalConnectionOwner,
                          public PacketConnection,
-                         public TransactionOwner,
-                         public ConnectionTopologyOwner,
                          public StatementConnection {
  public:
   using Counters = Environment::Counters;
@@ -336,21 +338,24 @@ class Connection final : public ORVEX::Connection,
                                                  const ConnectionItem& item,
                                                  Error& error) noexcept override;
 
-  // ---- What a physical connection needs of its owner ----
+  // ---- What a physical connection needs of its owner (the part
+  // SessionOwner answers with these) ----
 
-  const ConnectProperties& getConnectProperties() const noexcept override { return properties_; }
+  const ConnectProperties& getConnectProperties() const noexcept { return properties_; }
   std::int32_t getRequestPacket(RequestPacket& packet, Error& error,
                                 std::uint64_t size) noexcept override;
-  const char* getClientInfoValue(const char* name) const noexcept override;
-  std::int32_t getAnchorConnectionId() const noexcept override;
-  std::int32_t getPrimaryConnectionId() const noexcept override {
+  const char* getClientInfoValue(const char* name) const noexcept;
+  std::int32_t getAnchorConnectionId() const noexcept;
+  std::int32_t getPrimaryConnectionId() const noexcept {
     return transaction_.getPrimaryConnectionId();
   }
-  bool findSession(std::int32_t id, SessionOfConnection& out) const noexcept override;
-  bool supportsSessionContextOnSecondary() const noexcept override {
+  bool findSession(std::int32_t id, SessionOfConnection& out) const noexcept;
+  bool supportsSessionContextOnSecondary() const noexcept {
     return fields_.serverSupportsSessionContextOnSecondary;
   }
-  void locationReachabilityChanged(const Location& location, bool reachable) noexcept override;
+  void locationReachabilityChanged(const Location& location, bool reachable) noexcept;
+  // The connection as the owner its physical connections are made with.
+  PhysicalConnectionOwner& physicalConnectionOwner() noexcept { return sessionOwner_; }
 
   // ---- What requests and replies need of the connection ----
 
@@ -379,44 +384,25 @@ class Connection final : public ORVEX::Connection,
   StatementSequenceInfo& getStatementSequenceInfo() noexcept override { return sequenceInfo_; }
   bool getClientInfo(std::size_t index, ClientInfoEntry& out) const noexcept override;
 
-  // ---- What the transaction record needs ----
+  // ---- What the transaction record needs (the part TransactionHost
+  // answers with these) ----
 
-  TraceLevelWord getTraceFlags() const noexcept override { return runtime_->getTraceFlags(); }
-  zqtc::ostream* getTraceStream() noexcept override;
-  PrimaryConnectionChoice getPrimaryConnectionChoice() const noexcept override {
-    return static_cast<PrimaryConnectionChoice>(fields_.primaryConnectionStrategy);
-  }
-  std::int32_t getLastExecuteConnectionId() const noexcept override {
-    return settings_.lastExecuteConnectionId;
-  }
-  void updatePrimaryConnection(std::int32_t id) override;
+  zqtc::ostream* getTraceStream() noexcept;
+  void updatePrimaryConnection(std::int32_t id);
 
-  // ---- What the topology component needs ----
+  // ---- What the topology component needs (the part TopologyHost answers
+  // with these) ----
 
-  const ConnectionItem& item() const noexcept override { return asItem(); }
   TraceRuntime* traceRuntime() noexcept override { return runtime_; }
-  void closeAllHintRouted() noexcept override { set_.closeAllHintRouted(); }
-  std::int32_t getFirstUsableConnectionId() const noexcept override {
-    return set_.getFirstUsableConnectionId();
-  }
-  void setSessionContextNeededOnAll() noexcept override { set_.setSessionContextNeededOnAll(); }
-  std::int32_t findConnectionIdForSite(SiteTypeVolumeId id,
-                                       bool multiSite) const noexcept override {
-    return set_.findConnectionIdForSite(id, multiSite);
-  }
-  void removeConnection(std::int32_t id) noexcept override { set_.removeConnection(id); }
-  SiteType getSiteTypeOfConnection(std::int32_t id) const noexcept override;
-  std::int32_t getLastAssignedConnectionId() const noexcept override {
-    return lastPhysicalConnectionNumber();
-  }
+  SiteType getSiteTypeOfConnection(std::int32_t id) const noexcept;
   // Opens, logs on and adds a further physical connection for `target`:
   // its id, or 0 with the reason in `error`; for the secondary site of a
   // primary anchor (hint-based routing) a failure backs off and falls back
   // to the volume's primary-site session.
-  std::int32_t openConnection(SiteTypeVolumeId target, Error& error, bool force) override;
+  std::int32_t openConnection(SiteTypeVolumeId target, Error& error, bool force);
   std::int32_t joinToCurrentTransaction(std::int32_t id, bool isForWriteCommand,
                                         Error& error) override;
-  void cachePendingPrefetch() override;
+  void cachePendingPrefetch();
 
   // ---- Physical connections ----
 
@@ -547,13 +533,13 @@ class Connection final : public ORVEX::Connection,
 
   Environment& environment() const noexcept { return *environment_; }
   ClientRuntime& clientRuntime() const noexcept { return *client_; }
-  ConnectionFields& fields() noexcept override { return fields_; }
+  ConnectionFields& fields() noexcept { return fields_; }
   const ConnectionFields& fields() const noexcept { return fields_; }
   const ConnectionSettings& settings() const noexcept { return settings_; }
   const ConnectionTimeStamps& timeStamps() const noexcept { return timeStamps_; }
   const ConnectionCredentials& credentials() const noexcept { return credentials_; }
-  ConnectProperties& connectProperties() noexcept override { return properties_; }
-  Transaction& transaction() noexcept override { return transaction_; }
+  ConnectProperties& connectProperties() noexcept { return properties_; }
+  Transaction& transaction() noexcept { return transaction_; }
   // The anchor session, empty while unconnected.
   Handle anchor() const noexcept { return set_.findConnection(set_.getAnchorConnectionId()); }
   const PhysicalConnectionSet& physicalConnections() const noexcept { return set_; }
@@ -711,8 +697,10 @@ class Connection final : public ORVEX::Connection,
   bool isDisconnected() const noexcept { return disconnected_; }
 
  private:
-  friend class ConnectionLogon;
-  friend class ConnectWalk;
+  // The logon of one physical connection (connection_logon.h) and the
+  // working state of one connect call (connection_connect.cpp).
+  class ConnectionLogon;
+  class ConnectWalk;
 
   // The topology a reply of `physical` carries, taken as every reply's is
   // (ConnectionTopology::updateTopology with the session's location, which
@@ -792,6 +780,108 @@ class Connection final : public ORVEX::Connection,
     Connection& c_;
   };
 
+  // The connection as the owner of its physical connections
+  // (physical_connection_owner.h).
+  class SessionOwner final : public PhysicalConnectionOwner {
+   public:
+    explicit SessionOwner(Connection& c) noexcept : c_(c) {}
+    // The item a physical connection's runtime errors name: the
+    // connection's.
+    ErrorTraceRuntime* getErrorTraceRuntime() const noexcept override { return c_.runtime_; }
+    const ConnectProperties& getConnectProperties() const noexcept override {
+      return c_.properties_;
+    }
+    std::int32_t getRequestPacket(RequestPacket& packet, Error& error,
+                                  std::uint64_t size) noexcept override {
+      return c_.getRequestPacket(packet, error, size);
+    }
+    const char* getClientInfoValue(const char* name) const noexcept override {
+      return c_.getClientInfoValue(name);
+    }
+    std::int32_t getAnchorConnectionId() const noexcept override {
+      return c_.getAnchorConnectionId();
+    }
+    std::int32_t getPrimaryConnectionId() const noexcept override {
+      return c_.getPrimaryConnectionId();
+    }
+    bool findSession(std::int32_t id, SessionOfConnection& out) const noexcept override {
+      return c_.findSession(id, out);
+    }
+    bool supportsSessionContextOnSecondary() const noexcept override {
+      return c_.supportsSessionContextOnSecondary();
+    }
+    void locationReachabilityChanged(const Location& location, bool reachable) noexcept override {
+      c_.locationReachabilityChanged(location, reachable);
+    }
+
+   private:
+    Connection& c_;
+  };
+
+  // The connection as the owner of its transaction record
+  // (transaction_state.h).
+  class TransactionHost final : public TransactionOwner {
+   public:
+    explicit TransactionHost(Connection& c) noexcept : c_(c) {}
+    TraceLevelWord getTraceFlags() const noexcept override { return c_.runtime_->getTraceFlags(); }
+    zqtc::ostream* getTraceStream() noexcept override { return c_.getTraceStream(); }
+    PrimaryConnectionChoice getPrimaryConnectionChoice() const noexcept override {
+      return static_cast<PrimaryConnectionChoice>(c_.fields_.primaryConnectionStrategy);
+    }
+    std::int32_t getLastExecuteConnectionId() const noexcept override {
+      return c_.settings_.lastExecuteConnectionId;
+    }
+    std::int32_t getAnchorConnectionId() const noexcept override {
+      return c_.getAnchorConnectionId();
+    }
+    void updatePrimaryConnection(std::int32_t id) override { c_.updatePrimaryConnection(id); }
+
+   private:
+    Connection& c_;
+  };
+
+  // The connection as the owner of its topology
+  // (connection_topology_owner.h).
+  class TopologyHost final : public ConnectionTopologyOwner {
+   public:
+    explicit TopologyHost(Connection& c) noexcept : c_(c) {}
+    Transaction& transaction() noexcept override { return c_.transaction_; }
+    ConnectProperties& connectProperties() noexcept override { return c_.properties_; }
+    ConnectionFields& fields() noexcept override { return c_.fields_; }
+    Error& error() noexcept override { return c_.itemErrors(); }
+    const ConnectionItem& item() const noexcept override { return c_.asItem(); }
+    TraceRuntime* traceRuntime() noexcept override { return c_.runtime_; }
+    void closeAllHintRouted() noexcept override { c_.set_.closeAllHintRouted(); }
+    std::int32_t getFirstUsableConnectionId() const noexcept override {
+      return c_.set_.getFirstUsableConnectionId();
+    }
+    void setSessionContextNeededOnAll() noexcept override {
+      c_.set_.setSessionContextNeededOnAll();
+    }
+    std::int32_t findConnectionIdForSite(SiteTypeVolumeId id,
+                                         bool multiSite) const noexcept override {
+      return c_.set_.findConnectionIdForSite(id, multiSite);
+    }
+    void removeConnection(std::int32_t id) noexcept override { c_.set_.removeConnection(id); }
+    SiteType getSiteTypeOfConnection(std::int32_t id) const noexcept override {
+      return c_.getSiteTypeOfConnection(id);
+    }
+    std::int32_t getLastAssignedConnectionId() const noexcept override {
+      return c_.lastPhysicalConnectionNumber();
+    }
+    std::int32_t openConnection(SiteTypeVolumeId id, Error& error, bool force) override {
+      return c_.openConnection(id, error, force);
+    }
+    std::int32_t joinToCurrentTransaction(std::int32_t id, bool isForWriteCommand,
+                                          Error& error) override {
+      return c_.joinToCurrentTransaction(id, isForWriteCommand, error);
+    }
+    void cachePendingPrefetch() override { c_.cachePendingPrefetch(); }
+
+   private:
+    Connection& c_;
+  };
+
   // The request path's host (connection_request_path_host.cpp).
   class PathHost final : public RequestPathHost {
    public:
@@ -837,6 +927,9 @@ class Connection final : public ORVEX::Connection,
   PropertyServices propertyServices_{*this};
   ReleaseHost releaseHost_{*this};
   JoinServices joinServices_{*this};
+  SessionOwner sessionOwner_{*this};
+  TransactionHost transactionHost_{*this};
+  TopologyHost topologyHost_{*this};
   PathHost pathHost_{*this};
   Environment* environment_;
   Runtime* runtime_;

@@ -19,7 +19,8 @@ namespace ORVEX::Session::testing {
 
 class RecordingItemHome : public ItemHome {
  public:
-  explicit RecordingItemHome(ConnectionScript& script) : keyIds(script.allocator), script_(script) {}
+  explicit RecordingItemHome(ConnectionScript& script)
+      : keyIds(script.allocator), script_(script) {}
   RecordingItemHome(const RecordingItemHome&) = delete;
   RecordingItemHome& operator=(const RecordingItemHome&) = delete;
 

@@ -981,6 +981,9 @@ class Connection final : public ORVEX::Connection,
   }
   const ConnectionItem& errorItem() const noexcept override { return asItem(); }
   ServerObjectRelease serverObjects_{releaseHost_, *allocator_};
+  // The roles its statements hold (statement_roles.h), made once and
+  // handed to the statement factory with every statement it makes.
+  const StatementRoles statementRoles_{roles()};
   // The exported statements and the kept-alive LOBs.
   ExportedStatementList exportedStatements_{*allocator_};
   // The result set FETCH whose reply is outstanding (not owned; it

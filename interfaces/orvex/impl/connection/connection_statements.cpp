@@ -31,7 +31,7 @@ Statement* Connection::createStatement() {
     notBuilt("statement");
     return nullptr;
   }
-  Statement* statement = factory->createStatement(roles());
+  Statement* statement = factory->createStatement(statementRoles_);
   if (statement != nullptr) ++counters_[kStatementsCreatedCounter];
   return statement;
 }
@@ -44,7 +44,7 @@ PreparedStatement* Connection::createPreparedStatement() {
     notBuilt("prepared statement");
     return nullptr;
   }
-  PreparedStatement* statement = factory->createPreparedStatement(roles());
+  PreparedStatement* statement = factory->createPreparedStatement(statementRoles_);
   if (statement != nullptr) ++counters_[kPreparedStatementsCreatedCounter];
   return statement;
 }
@@ -53,13 +53,13 @@ PreparedStatement* Connection::createPreparedStatement() {
 void Connection::releaseStatement(Statement* statement) {
   MethodTraceScope trace(runtime_, "Connection::releaseStatement");
   StatementFactory* factory = installedStatementFactory();
-  if (statement != nullptr && factory != nullptr) factory->releaseStatement(roles(), statement);
+  if (statement != nullptr && factory != nullptr) factory->releaseStatement(*this, statement);
 }
 
 void Connection::releaseStatement(PreparedStatement* statement) {
   MethodTraceScope trace(runtime_, "Connection::releaseStatement");
   StatementFactory* factory = installedStatementFactory();
-  if (statement != nullptr && factory != nullptr) factory->releaseStatement(roles(), statement);
+  if (statement != nullptr && factory != nullptr) factory->releaseStatement(*this, statement);
 }
 
 }  // namespace ORVEX::Session

@@ -25,6 +25,7 @@ class Statement;
 
 namespace ORVEX::Session {
 
+class ItemHome;
 struct StatementRoles;
 
 class StatementFactory {
@@ -37,13 +38,11 @@ class StatementFactory {
   // connection.home.error().
   virtual Statement* createStatement(const StatementRoles& connection) noexcept = 0;
   virtual PreparedStatement* createPreparedStatement(const StatementRoles& connection) noexcept = 0;
-  // Adds the statement's profile counters into the connection's
-  // (ItemHome::collectStatementCounters), destroys it and frees it through
-  // the connection's allocator.
-  virtual void releaseStatement(const StatementRoles& connection,
-                                Statement* statement) noexcept = 0;
-  virtual void releaseStatement(const StatementRoles& connection,
-                                PreparedStatement* statement) noexcept = 0;
+  // Adds the statement's profile counters into those of the connection
+  // whose item home is `home` (ItemHome::collectStatementCounters),
+  // destroys it and frees it through the connection's allocator.
+  virtual void releaseStatement(ItemHome& home, Statement* statement) noexcept = 0;
+  virtual void releaseStatement(ItemHome& home, PreparedStatement* statement) noexcept = 0;
 
  protected:
   StatementFactory() = default;

@@ -28,7 +28,7 @@ InternalStatement::InternalStatement(const Session::StatementRoles& connection) 
 InternalStatement::~InternalStatement() {
   closeResult();
   if (statement_ != nullptr) {
-    Session::installedStatementFactory()->releaseStatement(connection_, statement_);
+    Session::installedStatementFactory()->releaseStatement(connection_.home, statement_);
   }
 }
 
@@ -41,7 +41,8 @@ InternalPreparedStatement::InternalPreparedStatement(
 }
 
 InternalPreparedStatement::~InternalPreparedStatement() {
-  if (statement_ != nullptr) Session::installedStatementFactory()->releaseStatement(connection_, statement_);
+  if (statement_ != nullptr)
+    Session::installedStatementFactory()->releaseStatement(connection_.home, statement_);
 }
 
 ORVEX_Retcode InternalStatement::execute(const zqtc::string& sql) noexcept {

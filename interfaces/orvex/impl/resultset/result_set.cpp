@@ -59,16 +59,16 @@ ResultSet::ResultSet(ResultSetOwner& statement, FetchInfo* fetchInfo, FetchChunk
       m_concurrency(concurrency),
       m_holdability(holdability),
       m_transactionNumber(transactionNumber),
-      m_bindings(statement.ownerConnection().home.getAllocator()),
+      m_bindings(m_connection.home.getAllocator()),
       m_rowNotFound(rowNotFound),
-      m_rowStatus(statement.ownerConnection().home.getAllocator()),
+      m_rowStatus(m_connection.home.getAllocator()),
       m_maxRows(maxRows),
       m_cursorClosed(cursorClosed),
       m_resultSetType(resultSetType),
       m_fetchInfo(fetchInfo),
       m_cachedView(cachedView),
       m_hasReplayHash(hasReplayHash),
-      m_replayHash(statement.ownerConnection().home.getAllocator()),
+      m_replayHash(m_connection.home.getAllocator()),
       m_prefetch(statement, fetchInfo, resultSetType) {
   const Session::ItemRoles& c = connection();
   MethodTraceScope trace(c.home.traceRuntime(), "ResultSet::ResultSet");

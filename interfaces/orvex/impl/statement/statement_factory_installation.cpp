@@ -69,17 +69,16 @@ class InstalledStatementFactory final : public StatementFactory {
         "connection", static_cast<std::int32_t>(0));
     return nullptr;
   }
-  void releaseStatement(const StatementRoles& connection, Statement* statement) noexcept override {
+  void releaseStatement(ItemHome& home, Statement* statement) noexcept override {
     if (statement == nullptr) return;
-    connection.home.collectStatementCounters(statement->profileCounters());
+    home.collectStatementCounters(statement->profileCounters());
     statement->~Statement();
-    zqtc::allocator::deallocate(connection.home.getAllocator(), statement);
+    zqtc::allocator::deallocate(home.getAllocator(), statement);
   }
   // Only the installed maker makes them.
-  void releaseStatement(const StatementRoles& connection,
-                        PreparedStatement* statement) noexcept override {
+  void releaseStatement(ItemHome& home, PreparedStatement* statement) noexcept override {
     if (statement != nullptr && installedMaker().asStatement != nullptr) {
-      releaseStatement(connection, installedMaker().asStatement(statement));
+      releaseStatement(home, installedMaker().asStatement(statement));
     }
   }
 };

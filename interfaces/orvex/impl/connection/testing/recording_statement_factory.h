@@ -34,12 +34,11 @@ class RecordingStatementFactory final : public StatementFactory {
     calls.push_back({"createPrepared", &preparedToken, &connection.home});
     return static_cast<PreparedStatement*>(static_cast<void*>(&preparedToken));
   }
-  void releaseStatement(const StatementRoles& connection, Statement* statement) noexcept override {
-    calls.push_back({"release", statement, &connection.home});
+  void releaseStatement(ItemHome& home, Statement* statement) noexcept override {
+    calls.push_back({"release", statement, &home});
   }
-  void releaseStatement(const StatementRoles& connection,
-                        PreparedStatement* statement) noexcept override {
-    calls.push_back({"releasePrepared", statement, &connection.home});
+  void releaseStatement(ItemHome& home, PreparedStatement* statement) noexcept override {
+    calls.push_back({"releasePrepared", statement, &home});
   }
 
   // What the two kinds of "statement" point at.

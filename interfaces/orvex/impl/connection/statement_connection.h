@@ -5,10 +5,12 @@
 // transaction (transaction_view.h), the choice of the physical connection
 // (connection_routing.h) and the settings they read
 // (statement_settings_view.h). The logical connection implements it by
-// forwarding to its own operations, and the places that make statements
-// take it and hand each item the roles it calls; tests of the layers above
-// use the recording double of testing/recording_statement_connection.h.
-// Nothing above includes connection.h.
+// forwarding to its own operations and is the only one that makes
+// statements: it hands the statement factory its roles(), and each
+// statement hands what it makes the roles that calls. Tests of the layers
+// above use the role doubles of testing/ (recording_item_connection.h and
+// recording_statement_connection.h gather them). Nothing above includes
+// connection.h.
 //
 // Rules the implementations keep:
 // * Every operation runs on the thread of the application's current call
@@ -25,42 +27,7 @@
 //   zqtc::bad_alloc.
 #pragma once
 
-#include <cstdint>
-#include <span>
-
-#include "interfaces/orvex/impl/connection/client_key_administration.h"
-#include "interfaces/orvex/impl/connection/connection_routing.h"
-#include "interfaces/orvex/impl/connection/exported_statement_list.h"
-#include "interfaces/orvex/impl/connection/item_home.h"
-#include "interfaces/orvex/impl/connection/kept_columns.h"
-#include "interfaces/orvex/impl/connection/outstanding_prefetch.h"
-#include "interfaces/orvex/impl/connection/parse_info_cache.h"
-#include "interfaces/orvex/impl/connection/server_object_release.h"
-#include "interfaces/orvex/impl/connection/statement_requests.h"
 #include "interfaces/orvex/impl/connection/statement_roles.h"
-#include "interfaces/orvex/impl/connection/statement_routing.h"
-#include "interfaces/orvex/impl/connection/statement_settings_view.h"
-#include "interfaces/orvex/impl/connection/transaction_view.h"
-#include "interfaces/orvex/impl/logon_settings/connection_fields.h"
-#include "interfaces/orvex/impl/trace/connection_trace.h"
-#include "interfaces/orvex/impl/translators/column_cipher.h"
-#include "interfaces/orvex/impl/translators/translator_item.h"
-#include "interfaces/orvex/retcode.h"
-
-namespace zqtc {
-class allocator;
-}
-
-namespace ORVEX {
-class ClientInfo;
-class ConnectionItem;
-class EncodedString;
-class Error;
-class PacketConnection;
-class ReplyPacket;
-class RequestPacket;
-class TraceRuntime;
-}  // namespace ORVEX
 
 namespace ORVEX::Session {
 

@@ -39,7 +39,7 @@ Connection::Connection(const Connection& source)
 }
 
 Connection::Connection(Environment& environment, zqtc::allocator& allocator, bool counted)
-    : ConnectionItemState(static_cast<const ORVEX::Connection&>(*this), this, allocator),
+    : itemState_(static_cast<const ORVEX::Connection&>(*this), this, allocator),
       environment_(&environment),
       runtime_(&environment.getRuntime()),
       client_(&environment.clientRuntime()),
@@ -50,7 +50,7 @@ Connection::Connection(Environment& environment, zqtc::allocator& allocator, boo
       cursorPrefix_("SQLCURS_", ORVEX_StringEncodingType::Ascii, allocator),
       fields_(allocator),
       set_(*runtime_, allocator),
-      transaction_(allocator, transactionHost_),
+      transaction_(allocator, *this),
       sequenceInfo_(allocator),
       sessionVariables_(allocator),
       topology_(topologyHost_, &environment.locationManager(), allocator) {

@@ -20,11 +20,12 @@
 // The connection's connect, logon, close and cancel own them, and its
 // exported and packet-connection calls forward to them. Statements see it
 // through the roles of statement_connection.h. What its physical
-// connections, its transaction record and its topology ask of their owner
-// is answered by small nested parts (SessionOwner, TransactionHost,
-// TopologyHost), as the transaction joins, the server objects and the
-// request path are answered by theirs; the logon of one physical
-// connection and the walk of one connect call are nested classes too.
+// connections and its topology ask of their owner is answered by small
+// nested parts (SessionOwner, TopologyHost), as the transaction joins, the
+// server objects and the request path are answered by theirs; the state
+// every item carries (its error list) is a member; the logon of one
+// physical connection and the walk of one connect call are nested classes
+// too.
 //
 // Rules this class keeps:
 // * Every member lives on the allocator given at construction, which
@@ -141,8 +142,8 @@
 namespace ORVEX::Session {
 
 class Connection final : public ORVEX::Connection,
-                         public ConnectionItemState,
                          public PacketConnection,
+                         public TransactionOwner,
                          public StatementConnection {
  public:
   using Counters = Environment::Counters;
@@ -159,6 +160,17 @@ class Connection final : public ORVEX::Connection,
   explicit Connection(const Connection& source);
   ~Connection() override;
   Connection& operator=(const Connection&) = delete;
+
+  // ---- The state every item of the connection carries: its own error
+  // list and the reconnect flag (connection_item_state.h) ----
+
+  Error& itemErrors() noexcept { return itemState_.itemErrors(); }
+  const Error& itemErrors() const noexcept { return itemState_.itemErrors(); }
+  Error& checkItemErrors() noexcept { return itemState_.checkItemErrors(); }
+  void clearItemErrors() noexcept { itemState_.clearItemErrors(); }
+  bool isReconnected() const noexcept { return itemState_.isReconnected(); }
+  void setReconnected() noexcept { itemState_.setReconnected(); }
+  ORVEX_Retcode assertNotReconnected() noexcept { return itemState_.assertNotReconnected(); }
 
   // ---- The exported connection's calls ----
 
@@ -345,7 +357,7 @@ class Connection final : public ORVEX::Connection,
   std::int32_t getRequestPacket(RequestPacket& packet, Error& error,
                                 std::uint64_t size) noexcept override;
   const char* getClientInfoValue(const char* name) const noexcept;
-  std::int32_t getAnchorConnectionId() const noexcept;
+  std::int32_t getAnchorConnectionId() const noexcept override;
   std::int32_t getPrimaryConnectionId() const noexcept {
     return transaction_.getPrimaryConnectionId();
   }
@@ -384,11 +396,17 @@ class Connection final : public ORVEX::Connection,
   StatementSequenceInfo& getStatementSequenceInfo() noexcept override { return sequenceInfo_; }
   bool getClientInfo(std::size_t index, ClientInfoEntry& out) const noexcept override;
 
-  // ---- What the transaction record needs (the part TransactionHost
-  // answers with these) ----
+  // ---- What the transaction record needs ----
 
-  zqtc::ostream* getTraceStream() noexcept;
-  void updatePrimaryConnection(std::int32_t id);
+  TraceLevelWord getTraceFlags() const noexcept override { return runtime_->getTraceFlags(); }
+  zqtc::ostream* getTraceStream() noexcept override;
+  PrimaryConnectionChoice getPrimaryConnectionChoice() const noexcept override {
+    return static_cast<PrimaryConnectionChoice>(fields_.primaryConnectionStrategy);
+  }
+  std::int32_t getLastExecuteConnectionId() const noexcept override {
+    return settings_.lastExecuteConnectionId;
+  }
+  void updatePrimaryConnection(std::int32_t id) override;
 
   // ---- What the topology component needs (the part TopologyHost answers
   // with these) ----
@@ -818,28 +836,6 @@ class Connection final : public ORVEX::Connection,
     Connection& c_;
   };
 
-  // The connection as the owner of its transaction record
-  // (transaction_state.h).
-  class TransactionHost final : public TransactionOwner {
-   public:
-    explicit TransactionHost(Connection& c) noexcept : c_(c) {}
-    TraceLevelWord getTraceFlags() const noexcept override { return c_.runtime_->getTraceFlags(); }
-    zqtc::ostream* getTraceStream() noexcept override { return c_.getTraceStream(); }
-    PrimaryConnectionChoice getPrimaryConnectionChoice() const noexcept override {
-      return static_cast<PrimaryConnectionChoice>(c_.fields_.primaryConnectionStrategy);
-    }
-    std::int32_t getLastExecuteConnectionId() const noexcept override {
-      return c_.settings_.lastExecuteConnectionId;
-    }
-    std::int32_t getAnchorConnectionId() const noexcept override {
-      return c_.getAnchorConnectionId();
-    }
-    void updatePrimaryConnection(std::int32_t id) override { c_.updatePrimaryConnection(id); }
-
-   private:
-    Connection& c_;
-  };
-
   // The connection as the owner of its topology
   // (connection_topology_owner.h).
   class TopologyHost final : public ConnectionTopologyOwner {
@@ -923,12 +919,13 @@ class Connection final : public ORVEX::Connection,
   // The master's physical connection for a redirected commit; 0: none.
   std::int32_t masterConnectionForCommit() noexcept;
 
+  // First, so that every part may report on the connection's own list.
+  ConnectionItemState itemState_;
   ClientInfoListener clientInfoListener_{*this};
   PropertyServices propertyServices_{*this};
   ReleaseHost releaseHost_{*this};
   JoinServices joinServices_{*this};
   SessionOwner sessionOwner_{*this};
-  TransactionHost transactionHost_{*this};
   TopologyHost topologyHost_{*this};
   PathHost pathHost_{*this};
   Environment* environment_;

@@ -138,7 +138,7 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
 
   // Bytes of the application left where they are until the request is
   // sent (borrowed_bytes.h), for a builder whose sender fills or sends
-  // them (StatementConnection::sendsBorrowedBytes). Giving the buffer back
+  // them (StatementRequests::sendsBorrowedBytes). Giving the buffer back
   // or handing it over forgets them; copyInto fills them into the copy.
   Communication::Protocol::BorrowedBytes& borrowedBytes() noexcept { return borrowed_; }
 

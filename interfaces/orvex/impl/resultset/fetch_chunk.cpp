@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <new>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"
 #include "interfaces/orvex/impl/resultset/fetch_info.h"
@@ -28,7 +28,7 @@ constexpr std::size_t COPY_AT = (sizeof(FetchChunk) + alignof(std::max_align_t) 
 FetchChunk::FetchChunk(ResultSetOwner& owner, std::int32_t kind, std::int64_t position,
                        std::int64_t maxRows, std::int64_t rowsInResultSet,
                        const FetchInfo* fetchInfo, std::int32_t resultSetType) noexcept
-    : m_allocator(&owner.ownerConnection().getAllocator()),
+    : m_allocator(&owner.ownerConnection().home.getAllocator()),
       m_chunkType(kind),
       m_rowsInResultSet(rowsInResultSet),
       m_requestedPosition(position),
@@ -36,16 +36,16 @@ FetchChunk::FetchChunk(ResultSetOwner& owner, std::int32_t kind, std::int64_t po
       m_closeOnLastPacket(resultSetType == RESULT_SET_FORWARD_ONLY && fetchInfo != nullptr &&
                           !fetchInfo->hasLOBColumns()),
       m_fetchInfo(fetchInfo),
-      m_connection(&owner.ownerConnection()) {}
+      m_home(&owner.ownerConnection().home) {}
 
 FetchChunk* FetchChunk::create(ResultSetOwner& owner, std::int32_t kind, std::int64_t position,
                                const P::Part& part, std::int32_t connectionId, std::int64_t maxRows,
                                std::int64_t rowsInResultSet, FetchChunk* previous,
                                const FetchInfo* fetchInfo, std::int32_t resultSetType,
                                ReplyPacket* reply) noexcept {
-  Session::StatementConnection& c = owner.ownerConnection();
-  MethodTraceScope trace(c.traceRuntime(), "FetchChunk::FetchChunk");
-  zqtc::allocator& allocator = c.getAllocator();
+  const Session::ItemRoles& c = owner.ownerConnection();
+  MethodTraceScope trace(c.home.traceRuntime(), "FetchChunk::FetchChunk");
+  zqtc::allocator& allocator = c.home.getAllocator();
   const bool rows = part.getPartKind() == P::partKindCode(P::PartKind::RESULTSET);
   const std::size_t needed = P::PartHeader::SIZE + part.getReadableLength();
   const bool mayTakeReply =
@@ -69,7 +69,7 @@ FetchChunk* FetchChunk::create(ResultSetOwner& owner, std::int32_t kind, std::in
     const TranslatorArray* columns = fetchInfo != nullptr ? fetchInfo->getColumns() : nullptr;
     const std::int32_t* codes = columns != nullptr ? columns->typeCodes() : nullptr;
     const std::int32_t* codesEnd = codes != nullptr ? codes + columns->size() : nullptr;
-    const std::int32_t format = c.sessionSettings().dataFormatVersion;
+    const std::int32_t format = c.settings.sessionSettings().dataFormatVersion;
     bool copied =
         beside != 0 && chunk->m_resultData.assignBeside(connectionId, part,
                                                         static_cast<std::uint8_t*>(block) + COPY_AT,
@@ -131,7 +131,7 @@ void FetchChunk::initialize(const P::Part& part) noexcept {
     m_chunkSize = m_maxRows - m_startIndex + 1;
     m_isLast = true;
   }
-  sqlTrace(*m_connection, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(*m_home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "FETCH BUFFER START: " << m_startIndex << "\nFETCH BUFFER END  : " << m_endIndex << '\n';
   });
 }
@@ -179,7 +179,7 @@ bool FetchChunk::setRow(std::int64_t position, bool& protocolError) noexcept {
 }
 
 bool FetchChunk::move(std::int64_t rows, bool& protocolError) noexcept {
-  MethodTraceScope trace([this] { return m_connection->traceRuntime(); }, "FetchChunk::move");
+  MethodTraceScope trace([this] { return m_home->traceRuntime(); }, "FetchChunk::move");
   trace.argument("relativepos", rows);
   protocolError = false;
   const std::int64_t n = m_currentOffset + rows;

@@ -32,7 +32,7 @@
 #include "interfaces/orvex/impl/resultset/row_data_cursor.h"
 
 namespace ORVEX::Session {
-class StatementConnection;
+class ItemHome;
 }
 
 namespace ORVEX {
@@ -141,7 +141,7 @@ class FetchChunk {
   HeapResultSetPart m_resultData;
   RowDataCursor m_rowCursor{m_resultData};
   [[maybe_unused]] const FetchInfo* m_fetchInfo;  // not owned
-  Session::StatementConnection* m_connection;     // the window is traced on it
+  Session::ItemHome* m_home;                      // the window is traced on it
 };
 
 }  // namespace ORVEX

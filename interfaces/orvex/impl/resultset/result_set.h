@@ -52,6 +52,7 @@
 
 #include "interfaces/orvex/impl/connection/connection_item_state.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/conversion/conversion_records.h"
 #include "interfaces/orvex/impl/resultset/column_binding.h"
 #include "interfaces/orvex/impl/resultset/fetch_info.h"
@@ -66,10 +67,6 @@
 
 namespace Communication::Protocol {
 class Part;
-}
-
-namespace ORVEX::Session {
-class StatementConnection;
 }
 
 namespace ORVEX::ClientEncryption {
@@ -118,15 +115,15 @@ class ResultSet final : public ConnectionItem,
   // ---- Construction and lifetime (result_set.cpp) ----
 
   // A result set, its fetch information and its row set share one block of
-  // the connection's allocator, the result set at its start: newBlock gives such a
+  // the home's allocator, the result set at its start: newBlock gives such a
   // block (the one the connection kept from the last result set that
   // ended, else a new one; null without memory), fetchInfoRoom where in it
   // the fetch information is built, before the result set, whose first
   // chunk reads it; freeBlock gives it back, once the objects in it have
   // ended. A result set is built only at the start of such a block.
-  static void* newBlock(Session::StatementConnection& connection) noexcept;
+  static void* newBlock(Session::ItemHome& home) noexcept;
   static void* fetchInfoRoom(void* block) noexcept;
-  static void freeBlock(Session::StatementConnection& connection, void* block) noexcept;
+  static void freeBlock(Session::ItemHome& home, void* block) noexcept;
 
   // A result of `statement`'s execution with its server cursor `fetchInfo`
   // (built in the block's room and ended by the result set; null for a
@@ -232,7 +229,7 @@ class ResultSet final : public ConnectionItem,
   std::uint32_t getCurrentRowSetSize() const noexcept { return m_rowSetSize; }
   // Method-traced; inline, as every column read asks for it.
   Conversion::Translator* getColumnTranslator(std::int32_t column) const noexcept {
-    MethodTraceScope trace([this] { return methodTraceRuntime(); },
+    MethodTraceScope trace([this] { return m_connection.home.traceRuntime(); },
                            "ResultSet::getColumnTranslator");
     trace.argument("columnindex", column);
     return m_fetchInfo != nullptr ? m_fetchInfo->getColumnTranslator(column) : nullptr;
@@ -270,7 +267,8 @@ class ResultSet final : public ConnectionItem,
   // The connection settings the output conversion reads (data format
   // version, SQL mode).
   const Conversion::ConversionSettings& conversionSettings() const noexcept { return *this; }
-  Session::StatementConnection& connection() const noexcept { return *m_connection; }
+  // The roles of the connection it holds, its statement's.
+  const Session::ItemRoles& connection() const noexcept { return m_connection; }
 
   // ---- Chunks (result_set_fetch.cpp) ----
 
@@ -425,13 +423,10 @@ class ResultSet final : public ConnectionItem,
   // list cleared.
   void startMove(const char* opener, std::int64_t argument, bool withArgument) noexcept;
 
-  // The connection's trace runtime (out of line: result_set.h does not
-  // see the connection).
-  TraceRuntime* methodTraceRuntime() const noexcept;
-
   ResultSetOwner* m_statement;  // not owned
-  // The owner's connection, the same for the owner's whole life (not owned).
-  Session::StatementConnection* m_connection;
+  // The owner's connection as a result set uses it, the same for the
+  // owner's whole life (not owned).
+  Session::ItemRoles m_connection;
   std::int32_t m_concurrency;
   std::int32_t m_holdability;
   std::uint64_t m_transactionNumber;

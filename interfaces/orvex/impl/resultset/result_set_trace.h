@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
+#include "interfaces/orvex/impl/connection/item_home.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
-#include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/text_printers.h"
@@ -31,9 +31,9 @@ namespace internal {
 // sqlTrace past its switch test: out of line, so that the call sites keep
 // the test alone.
 template <class Write>
-[[gnu::noinline]] void writeSqlTrace(Session::StatementConnection& connection, std::uint32_t level,
+[[gnu::noinline]] void writeSqlTrace(Session::ItemHome& home, std::uint32_t level,
                                      Write& write) noexcept {
-  const ConnectionTrace lines(connection.traceRuntime(), &connection);
+  const ConnectionTrace lines(home.traceRuntime(), &home);
   zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, level);
   if (out == nullptr) return;
   try {
@@ -45,15 +45,15 @@ template <class Write>
 }
 }  // namespace internal
 
-// Runs `write` with the SQL trace stream of `connection` when the SQL
-// category is traced at `level`; what `write` raises is dropped. While the
-// SQL category is traced at no level (its switch, which follows the level
-// word, is off) that is one byte test at the call site.
+// Runs `write` with the SQL trace stream of the connection of `home` when
+// the SQL category is traced at `level`; what `write` raises is dropped.
+// While the SQL category is traced at no level (its switch, which follows
+// the level word, is off) that is one byte test at the call site.
 template <class Write>
-[[gnu::always_inline]] inline void sqlTrace(Session::StatementConnection& connection,
-                                            std::uint32_t level, Write&& write) noexcept {
+[[gnu::always_inline]] inline void sqlTrace(Session::ItemHome& home, std::uint32_t level,
+                                            Write&& write) noexcept {
   if (level > TRACE_LEVEL_NONE && !TraceSwitches::isOn(TraceSwitches::SQL_ANY)) return;
-  internal::writeSqlTrace(connection, level, write);
+  internal::writeSqlTrace(home, level, write);
 }
 
 }  // namespace ORVEX

@@ -111,7 +111,7 @@ class RowSet : public ConnectionItem,
   Error& lobErrors() noexcept override { return itemErrors(); }
   const ConnectionItem& lobErrorItem() const noexcept override { return *this; }
   zqtc::allocator& lobAllocator() noexcept override { return itemAllocator(); }
-  Session::StatementConnection* lobConnection() noexcept override;
+  Session::ItemHome* lobConnection() noexcept override;
 
   ResultSet& resultSet() const noexcept { return *m_resultSet; }
   std::int32_t getCurrentColumn() const noexcept { return m_currentColumn; }

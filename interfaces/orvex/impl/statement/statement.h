@@ -43,6 +43,7 @@
 #include "interfaces/orvex/impl/connection/connection_item_state.h"
 #include "interfaces/orvex/impl/connection/exported_statement_list.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/protocol/reply_segment.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
@@ -61,10 +62,6 @@ namespace Communication::Protocol {
 class ResultSetMetaDataPart;
 class RequestSegment;
 }  // namespace Communication::Protocol
-
-namespace ORVEX::Session {
-class StatementConnection;
-}
 
 namespace ORVEX {
 
@@ -101,7 +98,7 @@ class Statement : public ConnectionItem,
   // holdability (20 unless CURSORHOLDABILITYTYPE chose another), the
   // connection's transaction counter, the cursor name "SQLCURS_" and the
   // connection's next cursor number. Raises zqtc::bad_alloc.
-  explicit Statement(Session::StatementConnection& connection);
+  explicit Statement(const Session::StatementRoles& connection);
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   // Drops and destroys the result sets (dropResultSets), then the batch.
@@ -109,11 +106,12 @@ class Statement : public ConnectionItem,
 
   ErrorTraceRuntime* getErrorTraceRuntime() const noexcept override;
   Error& error() noexcept { return itemErrors(); }
-  Session::StatementConnection& connection() const noexcept { return *connection_; }
+  // The roles of its connection it holds and hands on to what it makes.
+  const Session::StatementRoles& connection() const noexcept { return connection_; }
 
   // ---- ResultSetOwner ----
 
-  Session::StatementConnection& ownerConnection() noexcept override { return *connection_; }
+  const Session::ItemRoles& ownerConnection() noexcept override { return connection_; }
   const ConnectionItem& ownerItem() const noexcept override { return *this; }
   const EncodedString& ownerCursorName() const noexcept override { return cursorName(); }
   bool ownerReconnected() const noexcept override { return isReconnected(); }
@@ -290,7 +288,7 @@ class Statement : public ConnectionItem,
   // The reply parsing with its local state (statement_reply_parsing.cpp).
   friend class ReplyParse;
 
-  Session::StatementConnection* connection_;
+  Session::StatementRoles connection_;
   Counters counters_{};
   zqtc::short_vector<std::int32_t, 1> rowStatus_;  // one entry unless the row array is larger
   std::int64_t rowsAffected_ = -1;

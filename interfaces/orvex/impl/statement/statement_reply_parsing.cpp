@@ -12,7 +12,7 @@
 #include <cstring>
 #include <new>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/protocol/context_option_parts.h"
 #include "interfaces/orvex/impl/protocol/id_list_parts.h"
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
@@ -58,14 +58,14 @@ class ReplyParse {
   // `trace` is the parse's method trace.
   ReplyParse(Statement& statement, TranslatorArray* callerColumns, const MethodTraceScope& trace)
       : s_(statement),
-        c_(*statement.connection_),
+        c_(statement.connection_),
         trace_(trace),
         callerColumns_(callerColumns),
-        furtherParts_(c_.getAllocator()),
-        furtherKeys_(c_.getAllocator()),
-        furtherArrays_(c_.getAllocator()),
-        options_(c_.getAllocator()),
-        replay_(c_.getAllocator()) {}
+        furtherParts_(c_.home.getAllocator()),
+        furtherKeys_(c_.home.getAllocator()),
+        furtherArrays_(c_.home.getAllocator()),
+        options_(c_.home.getAllocator()),
+        replay_(c_.home.getAllocator()) {}
   ReplyParse(const ReplyParse&) = delete;
   ReplyParse& operator=(const ReplyParse&) = delete;
   // Gives back every array built here that no result set took.
@@ -102,7 +102,7 @@ class ReplyParse {
   void debugLine(const char* text, const char* detail = "") const noexcept;
 
   Statement& s_;
-  Session::StatementConnection& c_;
+  const Session::StatementRoles& c_;
   const MethodTraceScope& trace_;
   TranslatorArray* callerColumns_;  // not owned
   std::int16_t functionCode_ = 0;
@@ -126,7 +126,7 @@ class ReplyParse {
 };
 
 void ReplyParse::debugLine(const char* text, const char* detail) const noexcept {
-  ConnectionTrace(c_.traceRuntime(), &c_)
+  ConnectionTrace(c_.home.traceRuntime(), &c_.home)
       .line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_WARNING, text, detail);
 }
 
@@ -147,13 +147,13 @@ TranslatorArray* ReplyParse::takeKeptColumns(const P::ResultSetMetaDataPart& met
   // With the method trace on, the translators are built anew, so that the
   // trace shows every execution's building.
   if (TraceSwitches::isOn(TraceSwitches::methodSwitchFor(TRACE_SHIFT_METHOD))) return nullptr;
-  if (c_.sessionSettings().clientSideEncryptionVersion != 0) return nullptr;
+  if (c_.settings.sessionSettings().clientSideEncryptionVersion != 0) return nullptr;
   // Only TranslatorArray is a KeptColumns (kept_columns.h).
-  auto* kept = static_cast<TranslatorArray*>(c_.keptColumns());
-  if (kept == nullptr || !kept->describesExactly(metadata, c_.translatorSettings())) {
+  auto* kept = static_cast<TranslatorArray*>(c_.home.keptColumns());
+  if (kept == nullptr || !kept->describesExactly(metadata, c_.settings.translatorSettings())) {
     return nullptr;
   }
-  c_.releaseKeptColumns();
+  c_.home.releaseKeptColumns();
   return kept;
 }
 
@@ -165,7 +165,7 @@ bool ReplyParse::lastKey(Session::ResultSetId& key) const noexcept {
 
 ORVEX_Retcode ReplyParse::takeMetadata(const P::Part& part, bool* describe) {
   P::ResultSetMetaDataPart metadata(part);
-  if (c_.sessionSettings().clientSideEncryptionVersion != 0) {
+  if (c_.settings.sessionSettings().clientSideEncryptionVersion != 0) {
     metadata.setExtensionPresent(true);
     metadata.scanColumnEntries();
   }
@@ -185,7 +185,7 @@ ORVEX_Retcode ReplyParse::takeMetadata(const P::Part& part, bool* describe) {
       return ORVEX_OK;
     }
   }
-  TranslatorArray* array = newArray(c_.getAllocator());
+  TranslatorArray* array = newArray(c_.home.getAllocator());
   if (first) {
     built_ = array;
     firstArray_ = array;
@@ -262,7 +262,7 @@ ORVEX_Retcode ReplyParse::readPart(const P::Part& part, bool* describe, std::int
         furtherKeys_.push_back(key);
       }
       ++idCount_;
-      sqlTrace(c_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+      sqlTrace(c_.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
         printResultSetId(out << "RESULTSET ID:", key) << '\n';
       });
       break;
@@ -324,7 +324,7 @@ ORVEX_Retcode ReplyParse::create(const Session::ResultSetId& key, TranslatorArra
   ResultSet::CachedView cachedView;
   s_.getCachedViewTimestamp(options_, key, cachedView);
   bool hasHash = false;
-  zqtc::string hash(c_.getAllocator());
+  zqtc::string hash(c_.home.getAllocator());
   s_.retrieveWorkloadReplayResultHash(replay_, key, hasHash, hash);
   return s_.createResultSet(key, array, shared, part, rowNotFound, closed, cachedView, hasHash,
                             hash);
@@ -398,9 +398,9 @@ ORVEX_Retcode ReplyParse::run(const ReplySegment& segment, bool* describe,
   s_.functionCode_ = segment.getFunctionCode();
   s_.countFunctionCode();
   functionCode_ = s_.getFunctionCode();
-  if (functionCode_ == 1) c_.onDDL();
-  if (functionCode_ == 11) c_.onCommit();
-  if (functionCode_ == 12) c_.onRollback();
+  if (functionCode_ == 1) c_.transaction.onDDL();
+  if (functionCode_ == 11) c_.transaction.onCommit();
+  if (functionCode_ == 12) c_.transaction.onRollback();
   if (describe != nullptr) *describe = false;
 
   if (const ORVEX_Retcode rc = readParts(segment, describe, connectionId); rc != ORVEX_OK) {
@@ -411,10 +411,11 @@ ORVEX_Retcode ReplyParse::run(const ReplySegment& segment, bool* describe,
     return ORVEX_NOT_OK;
   }
   if (hasFirstPart_ && (firstPart_.getPartAttributes() & P::PartAttributes::ROW_NOT_FOUND) != 0) {
-    sqlTrace(c_, TRACE_LEVEL_WARNING, [](zqtc::ostream& out) { out << "*** ROW NOT FOUND ***\n"; });
+    sqlTrace(c_.home, TRACE_LEVEL_WARNING,
+             [](zqtc::ostream& out) { out << "*** ROW NOT FOUND ***\n"; });
     result_ = ORVEX_NO_DATA_FOUND;
-  } else if (isDMLFunctionCode(functionCode_) && c_.sessionSettings().simulateNoDataFound &&
-             rowsAffected_ == 0) {
+  } else if (isDMLFunctionCode(functionCode_) &&
+             c_.settings.sessionSettings().simulateNoDataFound && rowsAffected_ == 0) {
     result_ = ORVEX_NO_DATA_FOUND;
   }
   if (isQueryFunctionCode(functionCode_)) result_ = createResultSets();
@@ -430,8 +431,8 @@ ORVEX_Retcode ReplyParse::run(const ReplySegment& segment, bool* describe,
 
 ORVEX_Retcode Statement::parseReply(ReplyPacket& reply, bool* describe,
                                     TranslatorArray* columnMetaData) {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::parseReply");
-  const ReplySegment segment = reply.getFirstSegment(&connection_->packetConnection());
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::parseReply");
+  const ReplySegment segment = reply.getFirstSegment(&connection_.requests.packetConnection());
   if (!segment.isValid()) {
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
     return trace.returns(ORVEX_NOT_OK);
@@ -442,7 +443,7 @@ ORVEX_Retcode Statement::parseReply(ReplyPacket& reply, bool* describe,
 
 ORVEX_Retcode Statement::parseResult(const ReplySegment& segment, bool* describe,
                                      std::int32_t connectionId, TranslatorArray* columnMetaData) {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::parseResult");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::parseResult");
   try {
     ReplyParse parse(*this, columnMetaData, trace);
     return trace.returns(parse.run(segment, describe, connectionId));
@@ -454,14 +455,15 @@ ORVEX_Retcode Statement::parseResult(const ReplySegment& segment, bool* describe
 
 ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
                                                 TranslatorArray& array) {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::parseResultSetMetaData");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::parseResultSetMetaData");
   std::uint32_t nameArea = 0;
   if (!part.checkColumnLayout(nameArea)) {
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
     return trace.returns(ORVEX_NOT_OK);
   }
-  const Conversion::ConnectionSettings settings = connection_->translatorSettings();
-  const Conversion::TranslatorItem item(*this, itemErrors(), connection_->getAllocator(), settings);
+  const Conversion::ConnectionSettings settings = connection_.settings.translatorSettings();
+  const Conversion::TranslatorItem item(*this, itemErrors(), connection_.home.getAllocator(),
+                                        settings);
   const auto columns = static_cast<std::uint32_t>(part.getArgumentCount());
   // The layout check found this many descriptors in the part.
   if (!array.reserve(columns)) {
@@ -478,8 +480,8 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
         // the column key its descriptor names.
         const std::uint8_t* keyId = part.getExtensionKeyId(column - 1);
         if (keyId != nullptr)
-          cipher = connection_->columnCipher(keyId, flag, ClientEncryption::CipherUse::Decrypt,
-                                             *this, itemErrors());
+          cipher = connection_.home.columnCipher(keyId, flag, ClientEncryption::CipherUse::Decrypt,
+                                                 *this, itemErrors());
         if (cipher == nullptr && itemErrors().hasError()) return trace.returns(ORVEX_NOT_OK);
       }
       Conversion::TranslatorRef translator = Conversion::createColumnTranslator(
@@ -512,10 +514,10 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
                                          bool closed, const ResultSet::CachedView& cachedView,
                                          bool hasReplayHash,
                                          const zqtc::string& replayHash) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::createResultSet");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::createResultSet");
   // The result set's block holds its fetch information, built first: the
   // first chunk reads it.
-  void* block = ResultSet::newBlock(*connection_);
+  void* block = ResultSet::newBlock(connection_.home);
   if (block == nullptr) {
     itemErrors().addMemoryAllocationFailed(1);
     if (!sharedTranslators) releaseArray(translators);
@@ -525,10 +527,10 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
       new (ResultSet::fetchInfoRoom(block)) FetchInfo(*this, key, translators, sharedTranslators);
   const auto giveUp = [&]() {
     info->~FetchInfo();
-    ResultSet::freeBlock(*connection_, block);
+    ResultSet::freeBlock(connection_.home, block);
   };
   if (!sharedTranslators) {
-    sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    sqlTrace(connection_.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
       out << "COLUMNS: " << info->getColumnCount() << '\n';
       for (std::int32_t i = 1; i <= info->getColumnCount(); ++i) {
         const Conversion::Translator* t = info->getColumnTranslator(i);
@@ -555,7 +557,7 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
                               hasReplayHash, replayHash.data(), replayHash.size());
   } catch (const zqtc::exception&) {
     // The result set ended its chunk and fetch info.
-    ResultSet::freeBlock(*connection_, block);
+    ResultSet::freeBlock(connection_.home, block);
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
@@ -564,7 +566,7 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
   } catch (const zqtc::exception&) {
     resultSet->drop();
     resultSet->~ResultSet();
-    ResultSet::freeBlock(*connection_, resultSet);
+    ResultSet::freeBlock(connection_.home, resultSet);
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
@@ -578,7 +580,7 @@ namespace ORVEX {
 void Statement::retrieveWorkloadReplayResultHash(ResultSetPartMap& replay,
                                                  const Session::ResultSetId& key, bool& hasHash,
                                                  zqtc::string& hash) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(),
+  MethodTraceScope trace(connection_.home.traceRuntime(),
                          "Statement::retrieveWorkloadReplayResultHash");
   hash.clear();
   hasHash = false;
@@ -590,7 +592,7 @@ void Statement::retrieveWorkloadReplayResultHash(ResultSetPartMap& replay,
       itemErrors().addMemoryAllocationFailed(1);
     }
   }
-  sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(connection_.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "WORKLOAD REPLAY RESULT HASH " << (hasHash ? "SET " : "NOT SET ") << '['
         << static_cast<const void*>(this) << "]\n";
   });

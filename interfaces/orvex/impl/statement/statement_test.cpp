@@ -33,7 +33,7 @@ TEST(Statement, ANewStatement) {
   EXPECT_EQ(s.getFunctionCode(), 0);
   // The connection's holdability, once CURSORHOLDABILITYTYPE chose one.
   f.c.settings.cursorHoldability = CLOSE_CURSORS_AT_TRANSACTION_END;
-  Statement second(f.c);
+  Statement second(f.c.roles());
   EXPECT_EQ(second.getResultSetHoldability(), CLOSE_CURSORS_AT_TRANSACTION_END);
   EXPECT_STREQ(second.getCursorNameText().buffer(), "SQLCURS_2");
 }
@@ -42,9 +42,9 @@ TEST(Statement, ANewStatement) {
 // whenever it is first read; a name set before it was read replaces it.
 TEST(Statement, TheCursorNameIsTheNumberDrawnAtConstruction) {
   StatementFixture f;  // SQLCURS_1
-  Statement second(f.c);
-  Statement third(f.c);
-  Statement fourth(f.c);
+  Statement second(f.c.roles());
+  Statement third(f.c.roles());
+  Statement fourth(f.c.roles());
   char name[32] = {};
   std::int64_t length = 0;
   ASSERT_EQ(third.getCursorName(name, ORVEX_StringEncodingType::UTF8, sizeof name, &length),
@@ -55,7 +55,7 @@ TEST(Statement, TheCursorNameIsTheNumberDrawnAtConstruction) {
   EXPECT_STREQ(f.s->getCursorNameText().buffer(), "SQLCURS_1");
   ASSERT_EQ(fourth.setCursorName("Mine", -3, ORVEX_StringEncodingType::Ascii), ORVEX_OK);
   EXPECT_STREQ(fourth.getCursorNameText().buffer(), "Mine");
-  Statement fifth(f.c);
+  Statement fifth(f.c.roles());
   EXPECT_STREQ(fifth.getCursorNameText().buffer(), "SQLCURS_5");
   char tight[5] = {};
   EXPECT_EQ(fifth.getCursorName(tight, ORVEX_StringEncodingType::Ascii, sizeof tight, &length),
@@ -115,7 +115,7 @@ TEST(Statement, SetRowStatusByTheCountsMeaning) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     Session::testing::RecordingStatementConnection connection;
-    CountingStatement s(connection);
+    CountingStatement s(connection.roles());
     s.rowsAffected() = c.rowsAffectedBefore;
     s.getRowStatus()[0] = 99;
     s.setRowStatus(0, c.count);

@@ -1,5 +1,5 @@
 // Test support for the result set classes: a statement double
-// (ResultSetOwner) on the recording StatementConnection, column
+// (ResultSetOwner) on the doubles of the connection's item roles, column
 // translators made from column specs the way the statement makes them,
 // chunks of hand-built RESULTSET parts and result sets over them.
 // Everything lives on one counting allocator, so that a test can check
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "interfaces/orvex/host_type.h"
-#include "interfaces/orvex/impl/connection/testing/recording_statement_connection.h"
+#include "interfaces/orvex/impl/connection/testing/recording_item_connection.h"
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
 #include "interfaces/orvex/impl/protocol/packet.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
@@ -46,7 +46,7 @@ class OwnerDouble final : public ResultSetOwner, public ConnectionItem {
         cursorName("SQLCURS_1", ORVEX_StringEncodingType::Ascii,
                    zqtc::allocator::get_malloc_allocator()) {}
 
-  Session::StatementConnection& ownerConnection() noexcept override { return connection; }
+  const Session::ItemRoles& ownerConnection() noexcept override { return roles; }
   const ConnectionItem& ownerItem() const noexcept override { return *this; }
   const EncodedString& ownerCursorName() const noexcept override { return cursorName; }
   bool ownerReconnected() const noexcept override { return reconnected; }
@@ -54,7 +54,8 @@ class OwnerDouble final : public ResultSetOwner, public ConnectionItem {
   void countInOwner(std::size_t index, std::uint64_t n) noexcept override { counters[index] += n; }
   ErrorTraceRuntime* getErrorTraceRuntime() const noexcept override { return nullptr; }
 
-  Session::testing::RecordingStatementConnection connection;
+  Session::testing::RecordingItemConnection connection;
+  Session::ItemRoles roles{connection.roles()};
   EncodedString cursorName;
   bool reconnected = false;
   std::uint32_t queryTimeout = 0;

@@ -23,17 +23,9 @@ class KeptBlocksAgainstTheServer : public testing::ConnectedTestServerSystemSuit
   void SetUp() override {
     ConnectedTestServerSystemSuite::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ORVEX_Statement* s = connection_->createStatement();
-    ASSERT_NE(s, nullptr);
-    s->execute("DROP TABLE KB");  // left by an earlier test of the program, or not there
-    for (const char* text :
-         {"CREATE TABLE KB (K INT, V VARCHAR(20))", "INSERT INTO KB VALUES (1, 'Åre')",
-          "INSERT INTO KB VALUES (2, 'Ørsta')", "INSERT INTO KB VALUES (3, 'Ängelholm')"}) {
-      ASSERT_EQ(s->execute(text, ORVEX_StringEncodingType::UTF8), ORVEX_OK)
-          << text << ": " << s->error().getErrorText();
-    }
-    connection_->releaseStatement(s);
-    ASSERT_EQ(connection_->commit(), ORVEX_OK) << connection_->error().getErrorText();
+    remakeTable("KB",
+                {"CREATE TABLE KB (K INT, V VARCHAR(20))", "INSERT INTO KB VALUES (1, 'Åre')",
+                 "INSERT INTO KB VALUES (2, 'Ørsta')", "INSERT INTO KB VALUES (3, 'Ängelholm')"});
   }
 
   static std::string rows(ORVEX_ResultSet& r, std::int32_t columns) {

@@ -24,17 +24,9 @@ class KeptColumnsAgainstTheServer : public testing::ConnectedTestServerSystemSui
   void SetUp() override {
     ConnectedTestServerSystemSuite::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ORVEX_Statement* s = connection_->createStatement();
-    ASSERT_NE(s, nullptr);
-    s->execute("DROP TABLE KC");  // left by an earlier test of the program, or not there
-    for (const char* text : {"CREATE TABLE KC (K INT, V VARCHAR(20), W VARCHAR(20))",
-                             "INSERT INTO KC VALUES (1, 'Zürich', 'eins')",
-                             "INSERT INTO KC VALUES (2, 'Genève', NULL)"}) {
-      ASSERT_EQ(s->execute(text, ORVEX_StringEncodingType::UTF8), ORVEX_OK)
-          << text << ": " << s->error().getErrorText();
-    }
-    connection_->releaseStatement(s);
-    ASSERT_EQ(connection_->commit(), ORVEX_OK) << connection_->error().getErrorText();
+    remakeTable("KC", {"CREATE TABLE KC (K INT, V VARCHAR(20), W VARCHAR(20))",
+                       "INSERT INTO KC VALUES (1, 'Zürich', 'eins')",
+                       "INSERT INTO KC VALUES (2, 'Genève', NULL)"});
   }
 
   // What a result shows of itself: each column's label and type code, then

@@ -88,6 +88,7 @@ set(CALDER_THREADED_TEST_FILES
     basisclient/synchronization/impl/system_mutex_test.cpp
     basisclient/synchronization/impl/system_read_write_lock_test.cpp
     basisclient/synchronization/impl/system_semaphore_test.cpp
+    basisclient/synchronization/impl/word_lock_test.cpp
     basisclient/system/impl/clock_test.cpp
     basisclient/system/impl/unique_id_test.cpp
     capi/commit_after_lost_session_against_test_server_test.cpp

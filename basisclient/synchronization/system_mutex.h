@@ -3,17 +3,21 @@
 //
 // The mutex is owned by an operating-system thread: the owner may lock it
 // again, which only counts up, and must unlock it as often; the last unlock
-// frees it. Unlocking on a thread that is not the owner is an assertion
-// failure (ERR_SYS_MTX_LOCKED_BY_OTHER) that ends the process. The owner id
-// is 0 exactly when the lock count is 0. lock/unlock make the mutex usable
-// with std::lock_guard and std::unique_lock. A mutex may be destroyed only
-// when free (nothing checks it). Neither class can be copied or moved.
+// frees it. Beneath the owner and the depth lies a word lock
+// (word_lock.h): a mutex nobody else holds is taken and freed without a
+// call into the C library, and a thread that waits for it sleeps. Unlocking on a thread that is not
+// the owner is an assertion failure (ERR_SYS_MTX_LOCKED_BY_OTHER) that ends the process. The owner
+// id is 0 exactly when the lock count is 0. lock/unlock make the mutex usable with std::lock_guard
+// and std::unique_lock. A mutex may be destroyed only when free (nothing checks it). Neither class
+// can be copied or moved.
 #pragma once
 
 #include <cstdint>
 
+#include <atomic>
+
 #include "basisclient/synchronization/thread_ownership.h"
-#include "platform/mutex.h"
+#include "basisclient/synchronization/word_lock.h"
 #include "platform/thread.h"
 
 namespace Synchronization {
@@ -35,7 +39,7 @@ class SystemMutex {
   bool tryLock() noexcept {
     const std::uint64_t self = platform::current_thread_id();
     if (ownership_.reenter(self)) return true;
-    if (!inner_.try_lock()) return false;
+    if (!inner_.tryLock()) return false;
     takeOwnership(self);
     return true;
   }
@@ -65,7 +69,7 @@ class SystemMutex {
   [[noreturn]] static void failNotFree() noexcept;
 
   ThreadOwnership ownership_;
-  platform::Mutex inner_;  // held once by the owner, whatever the depth
+  WordLock inner_;  // held once by the owner, whatever the depth
 };
 
 class SystemConditionVariable {
@@ -79,11 +83,20 @@ class SystemConditionVariable {
   // and holds it again at the same depth. Assertion failure when the caller
   // does not own `mutex`.
   void wait(SystemMutex& mutex) noexcept;
-  void notifyOne() noexcept { condition_.notify_one(); }
-  void notifyAll() noexcept { condition_.notify_all(); }
+  void notifyOne() noexcept {
+    notifications_.fetch_add(1, std::memory_order_release);
+    notifications_.notify_one();
+  }
+  void notifyAll() noexcept {
+    notifications_.fetch_add(1, std::memory_order_release);
+    notifications_.notify_all();
+  }
 
  private:
-  platform::ConditionVariable condition_;
+  // Counts the notifications: a waiter reads it while it still holds the
+  // mutex and sleeps only while it has not changed, so that a notification
+  // between its release of the mutex and its sleep is not lost.
+  std::atomic<std::uint32_t> notifications_{0};
 };
 
 }  // namespace Synchronization

@@ -21,7 +21,8 @@ class ChannelStatement {
  public:
   explicit ChannelStatement(ChannelStatementConnection& connection)
       : connection_(connection),
-        statement_(new (zqtc::allocator::allocate(connection.allocator, sizeof(S))) S(connection)) {}
+        statement_(new (zqtc::allocator::allocate(connection.allocator, sizeof(S)))
+                       S(connection.roles())) {}
   ~ChannelStatement() {
     statement_->~S();
     zqtc::allocator::deallocate(connection_.allocator, statement_);

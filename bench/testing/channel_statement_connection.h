@@ -1,11 +1,11 @@
 // Bench support: the statement's connection of the benchmarks against an
-// in-process peer. It is the recording double, whose executions and
-// FETCHes go through the socket channel to the peer; it keeps its buffers
-// as the library's connection does: a request of the packet size (at least
-// `receiveCapacity` bytes) is built in the connection's one cached buffer,
-// its reply received into that same buffer when it fits (else into one of
-// its own), and the buffer goes back to the connection when the reply is
-// released; every reply is validated. With `cipher` set, every column
+// in-process peer. It is the recording double of the statement roles,
+// whose executions and FETCHes go through the socket channel to the peer;
+// it keeps its buffers as the library's connection does: a request of the
+// packet size (at least `receiveCapacity` bytes) is built in the
+// connection's one cached buffer, its reply received into that same buffer
+// when it fits (else into one of its own), and the buffer goes back to the
+// connection when the reply is released; every reply is validated. With `cipher` set, every column
 // encrypted on the client is read with it, whatever its key.
 #pragma once
 
@@ -39,9 +39,9 @@ class ChannelStatementConnection final
                          ORVEX::Error& e) noexcept override {
     e.clear();
     // An outstanding prefetch takes its reply in before the next request.
-    if (ORVEX::Session::OutstandingPrefetch* prefetch = outstandingPrefetch();
-        prefetch != nullptr) {
-      const ORVEX_Retcode rc = prefetch->cacheOutstandingReplyForRequest(e);
+    if (ORVEX::Session::OutstandingPrefetch* outstanding = outstandingPrefetch();
+        outstanding != nullptr) {
+      const ORVEX_Retcode rc = outstanding->cacheOutstandingReplyForRequest(e);
       if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) return ORVEX_NOT_OK;
     }
     try {

@@ -24,8 +24,11 @@ void SystemConditionVariable::wait(SystemMutex& mutex) noexcept {
         "(reinterpret_cast<void*>(size_t(GetCurrentThreadId())))",
         __FILE__, __LINE__);
   }
+  const std::uint32_t seen = notifications_.load(std::memory_order_relaxed);
   mutex.ownership_.clear();
-  condition_.wait(mutex.inner_);
+  mutex.inner_.unlock();
+  notifications_.wait(seen, std::memory_order_acquire);
+  mutex.inner_.lock();
   if (!mutex.ownership_.isFree()) {
     Diagnose::AssertError::triggerAssert("mutex.m_lockCount == 0 && mutex.m_pOwner == 0", __FILE__,
                                          __LINE__);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "interfaces/orvex/impl/batch/statement_execution_context.h"
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/reply_segment.h"
@@ -44,12 +44,12 @@ BatchStream::BatchStream(StatementExecutionContext& context, std::int32_t connec
       connectionId_(connectionId),
       location_(location),
       autoCommit_(autoCommit),
-      request_(context.statement().connection().traceRuntime(),
-               context.statement().connection().getAllocator()),
-      saved_(context.statement().connection().getAllocator()),
-      totalStatus_(context.statement().connection().getAllocator()),
-      requestStatus_(context.statement().connection().getAllocator()),
-      error_(context.statement().connection().getAllocator()) {}
+      request_(context.statement().connection().home.traceRuntime(),
+               context.statement().connection().home.getAllocator()),
+      saved_(context.statement().connection().home.getAllocator()),
+      totalStatus_(context.statement().connection().home.getAllocator()),
+      requestStatus_(context.statement().connection().home.getAllocator()),
+      error_(context.statement().connection().home.getAllocator()) {}
 
 BatchStream::~BatchStream() { releaseRequest(); }
 
@@ -63,8 +63,8 @@ void BatchStream::releaseRequest() noexcept {
 
 ORVEX_Retcode BatchStream::initializeRequest(Error& error) {
   PreparedStatement& s = context_.statement();
-  Session::StatementConnection& c = s.connection();
-  if (c.getRequestPacket(request_, error, 0) != 0) return ORVEX_NOT_OK;
+  const Session::StatementRoles& c = s.connection();
+  if (c.requests.getRequestPacket(request_, error, 0) != 0) return ORVEX_NOT_OK;
   ParseInfo* info = s.getParseInfo();
   Session::StatementId statement = info->getStatementId(connectionId_);
   if (statement.id == 0) {
@@ -81,11 +81,11 @@ ORVEX_Retcode BatchStream::initializeRequest(Error& error) {
       return ORVEX_NOT_OK;
     }
   }
-  const StatementSettings& settings = c.sessionSettings();
+  const StatementSettings& settings = c.settings.sessionSettings();
   const std::int64_t timeout =
       settings.queryTimeoutSupported ? std::int64_t{s.getQueryTimeout()} : 0;
   segment_ = request_.addSegment(EXECUTE, settings.autoCommit, info->isScrollable(),
-                                 c.packetConnection(), connectionId_, timeout, false);
+                                 c.requests.packetConnection(), connectionId_, timeout, false);
   if (!segment_.isValid()) {
     releaseRequest();
     error.setRuntimeError(s, RuntimeError::INVALID_REQUEST_PACKET);
@@ -132,7 +132,7 @@ void BatchStream::recordRowFailed(std::int64_t row) {
 
 ORVEX_Retcode BatchStream::putRow(std::int64_t row, std::uint32_t startIndex) {
   PreparedStatement& s = context_.statement();
-  MethodTraceScope trace(s.connection().traceRuntime(), "BatchStream::putRow");
+  MethodTraceScope trace(s.connection().home.traceRuntime(), "BatchStream::putRow");
   error_.clear();
   if (!hasPart_) {
     const ORVEX_Retcode rc = initializeRequest(error_);
@@ -140,13 +140,14 @@ ORVEX_Retcode BatchStream::putRow(std::int64_t row, std::uint32_t startIndex) {
       recordRowFailed(row);
       return trace.returns(rc);
     }
-  } else if (parameters_.getArgumentCount() >= s.connection().sessionSettings().maxBatchRowCount) {
+  } else if (parameters_.getArgumentCount() >=
+             s.connection().settings.sessionSettings().maxBatchRowCount) {
     return trace.returns(handleBufferFull(row, 1));
   }
   ParseInfo& info = *s.getParseInfo();
   TranslatorArray& translators = info.parameters();
   const Conversion::ConnectionSettings settings = s.batchTranslatorSettings();
-  const Conversion::TranslatorItem item(s, error_, s.connection().getAllocator(), settings);
+  const Conversion::TranslatorItem item(s, error_, s.connection().home.getAllocator(), settings);
   const auto rowSize = static_cast<std::int64_t>(s.getBindingType());
   const std::int64_t at = row - 1;
   bool truncated = false;
@@ -220,7 +221,7 @@ ORVEX_Retcode BatchStream::handleBufferFull(std::int64_t row, std::uint32_t inde
 }
 
 ORVEX_Retcode BatchStream::continueRow(std::int64_t row) {
-  MethodTraceScope trace(context_.statement().connection().traceRuntime(),
+  MethodTraceScope trace(context_.statement().connection().home.traceRuntime(),
                          "BatchStream::continueRow");
   if (continueIndex_ == 0) return trace.returns(putRow(row, 1));
   error_.clear();
@@ -241,15 +242,15 @@ ORVEX_Retcode BatchStream::continueRow(std::int64_t row) {
 
 ORVEX_Retcode BatchStream::send() {
   PreparedStatement& s = context_.statement();
-  MethodTraceScope trace(s.connection().traceRuntime(), "BatchStream::send");
+  MethodTraceScope trace(s.connection().home.traceRuntime(), "BatchStream::send");
   context_.recordRequestRowCount(
       hasPart_ ? static_cast<std::uint32_t>(parameters_.getArgumentCount()) : 0);
   if (hasPart_) segment_.closePart(parameters_);
   messageType_ = segment_.isValid() ? segment_.getMessageType() : 0;
-  Error local(s.connection().getAllocator());
+  Error local(s.connection().home.getAllocator());
   const std::uint32_t flags = REQUEST_FLAGS;
-  memberWhenSent_ = s.connection().isWriteTransactionMember(connectionId_);
-  const ORVEX_Retcode rc = s.connection().sqlasend(connectionId_, request_, flags, local);
+  memberWhenSent_ = s.connection().transaction.isWriteTransactionMember(connectionId_);
+  const ORVEX_Retcode rc = s.connection().requests.sqlasend(connectionId_, request_, flags, local);
   if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) {
     handlePacketError(local);
     mergeRowStatus();
@@ -261,7 +262,7 @@ ORVEX_Retcode BatchStream::send() {
 }
 
 void BatchStream::setStatusesWithErrors(const P::Part& rows, const Error& error) {
-  zqtc::allocator& a = context_.statement().connection().getAllocator();
+  zqtc::allocator& a = context_.statement().connection().home.getAllocator();
   const auto counts = static_cast<std::uint64_t>(rows.getArgumentCount() < 0
                                                      ? 0
                                                      : rows.getArgumentCount());
@@ -287,11 +288,11 @@ void BatchStream::setStatusesWithErrors(const P::Part& rows, const Error& error)
 
 ORVEX_Retcode BatchStream::receive(bool& errorFlag, bool& retryFlag, bool allowRetry) {
   PreparedStatement& s = context_.statement();
-  Session::StatementConnection& c = s.connection();
-  MethodTraceScope trace(c.traceRuntime(), "BatchStream::receive");
+  const Session::StatementRoles& c = s.connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "BatchStream::receive");
   errorFlag = false;
   retryFlag = false;
-  Error local(c.getAllocator());
+  Error local(c.home.getAllocator());
   ORVEX_Retcode result = ORVEX_NOT_OK;
   if (!sent_) {
     local.setRuntimeError(s, RuntimeError::INVALID_REQUEST_PACKET);
@@ -299,10 +300,10 @@ ORVEX_Retcode BatchStream::receive(bool& errorFlag, bool& retryFlag, bool allowR
     errorFlag = true;
   } else {
     const std::uint32_t flags = REQUEST_FLAGS;
-    const ORVEX_Retcode rc =
-        c.sqlareceive(connectionId_, request_, reply_, flags, messageType_, autoCommit_, local);
+    const ORVEX_Retcode rc = c.requests.sqlareceive(connectionId_, request_, reply_, flags,
+                                                    messageType_, autoCommit_, local);
     sent_ = false;
-    const ReplySegment segment = reply_.getFirstSegment(&c.packetConnection());
+    const ReplySegment segment = reply_.getFirstSegment(&c.requests.packetConnection());
     const bool received = rc == ORVEX_OK || rc == ORVEX_SUCCESS_WITH_INFO || segment.isValid();
     if (allowRetry && local.getErrorCount() == 1 && local.getErrorCode(0) == REPREPARE_CODE) {
       // The statement's routing is stale: the reply's routing taken, the
@@ -315,7 +316,7 @@ ORVEX_Retcode BatchStream::receive(bool& errorFlag, bool& retryFlag, bool allowR
     if (!received) {
       handlePacketError(local);
       errorFlag = true;
-    } else if (rolledBack(c, local)) {
+    } else if (rolledBack(c.transaction, local)) {
       if (!hasFailure(local)) {
         local.setRuntimeError(s, RuntimeError::INTERNAL_ERROR,
                               "split batch execute rolled back but server did not set an error");
@@ -382,9 +383,10 @@ ORVEX_Retcode BatchStream::receive(bool& errorFlag, bool& retryFlag, bool allowR
   return trace.returns(result);
 }
 
-bool BatchStream::rolledBack(const Session::StatementConnection& c, const Error& local) const {
+bool BatchStream::rolledBack(const Session::TransactionView& transaction,
+                             const Error& local) const {
   // In auto-commit every reply ends the transaction.
-  if (autoCommit_ || c.isWriteTransactionMember(connectionId_)) return false;
+  if (autoCommit_ || transaction.isWriteTransactionMember(connectionId_)) return false;
   return memberWhenSent_ || !hasFailure(local);
 }
 
@@ -407,7 +409,7 @@ void BatchStream::takeRouting(const ReplySegment& segment) {
 
 ORVEX_Retcode BatchStream::handlePacketError(const Error& error) {
   if (conversionError_ || requestStatus_.entries.empty()) return ORVEX_NOT_OK;
-  zqtc::allocator& a = context_.statement().connection().getAllocator();
+  zqtc::allocator& a = context_.statement().connection().home.getAllocator();
   for (std::size_t i = 0; i < requestStatus_.entries.size(); ++i) {
     BatchRowEntry& entry = requestStatus_.entries[i];
     entry.status = BATCH_ROW_FAILED;
@@ -431,7 +433,7 @@ void BatchStream::finish() noexcept {
 void BatchStream::abort() {
   if (requestStatus_.entries.empty()) return;
   PreparedStatement& s = context_.statement();
-  Error local(s.connection().getAllocator());
+  Error local(s.connection().home.getAllocator());
   local.addRuntimeError(RuntimeError::ROW_NOT_PROCESSED);
   handlePacketError(local);
   mergeRowStatus();
@@ -447,7 +449,7 @@ void BatchStream::handleConversionError() noexcept {
 void BatchStream::mergeRowStatus() {
   try {
     for (const BatchRowEntry& entry : requestStatus_.entries) totalStatus_.entries.push_back(entry);
-    zqtc::allocator& a = context_.statement().connection().getAllocator();
+    zqtc::allocator& a = context_.statement().connection().home.getAllocator();
     for (const auto& e : requestStatus_.errors) {
       if (totalStatus_.errors.find(e.first) == totalStatus_.errors.end()) {
         totalStatus_.errors.try_emplace(e.first, a).first->second.assign(e.second);
@@ -462,7 +464,7 @@ void BatchStream::mergeRowStatus() {
 void BatchStream::collectStatus(zqtc::map<std::int64_t, std::int32_t>& statuses,
                                 zqtc::map<std::int64_t, Error>& errors, bool& allocationFailed) {
   try {
-    zqtc::allocator& a = context_.statement().connection().getAllocator();
+    zqtc::allocator& a = context_.statement().connection().home.getAllocator();
     for (const BatchRowEntry& entry : totalStatus_.entries) {
       statuses.try_emplace(entry.row, entry.status);
     }

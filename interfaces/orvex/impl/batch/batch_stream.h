@@ -49,7 +49,7 @@ namespace ORVEX {
 
 class StatementExecutionContext;
 namespace Session {
-class StatementConnection;
+class TransactionView;
 }
 
 class BatchStream {
@@ -108,7 +108,7 @@ class BatchStream {
   void releaseRequest() noexcept;
   // Whether the server rolled the work of the received request back (the
   // reply's errors in `local`).
-  bool rolledBack(const Session::StatementConnection& c, const Error& local) const;
+  bool rolledBack(const Session::TransactionView& transaction, const Error& local) const;
   // The TABLE LOCATION and PARTITION INFO parts of a reply into the
   // statement's parse information.
   void takeRouting(const ReplySegment& segment);

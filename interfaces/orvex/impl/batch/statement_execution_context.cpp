@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "zqt/base/exception.h"
@@ -29,7 +29,7 @@ bool isHashOrRange(std::int32_t method) noexcept {
 
 StatementExecutionContext::StatementExecutionContext(PreparedStatement& statement)
     : statement_(statement),
-      allocator_(statement.connection().getAllocator()),
+      allocator_(statement.connection().home.getAllocator()),
       keys_(statement),
       rowCount_(static_cast<std::int64_t>(statement.getRowArraySize())),
       rowsPerStreamLimit_(rowCount_),
@@ -50,16 +50,16 @@ StatementExecutionContext::~StatementExecutionContext() = default;
 
 bool StatementExecutionContext::addStream(std::int32_t connectionId, SiteTypeVolumeId location) {
   void* block = zqtc::allocator::allocate(allocator_, sizeof(BatchStream));
-  const bool autoCommit = statement_.connection().sessionSettings().autoCommit;
+  const bool autoCommit = statement_.connection().settings.sessionSettings().autoCommit;
   StreamPtr stream(new (block) BatchStream(*this, connectionId, autoCommit, location), allocator_);
   streams_.push_back(std::move(stream));
   return true;
 }
 
 bool StatementExecutionContext::initializeBatchStreams() {
-  Session::StatementConnection& c = statement_.connection();
+  const Session::StatementRoles& c = statement_.connection();
   const ParseInfo& info = *statement_.getParseInfo();
-  if (c.sessionSettings().distributionMode >= DISTRIBUTION_STATEMENT &&
+  if (c.settings.sessionSettings().distributionMode >= DISTRIBUTION_STATEMENT &&
       info.locations().size() > 1) {
     createPartitionBatchStreams();
   } else {
@@ -73,14 +73,14 @@ bool StatementExecutionContext::initializeBatchStreams() {
 
 bool StatementExecutionContext::createSingleHostBatchStream() {
   ParseInfo& info = *statement_.getParseInfo();
-  Session::StatementConnection& c = statement_.connection();
+  const Session::StatementRoles& c = statement_.connection();
   std::int32_t id = 0;
   if (isHashOrRange(info.partitioning().rootMethod())) {
     id = pickConnectionByCurrentRow();
   } else if (info.locations().empty()) {
-    id = c.primaryConnectionForStatement();
+    id = c.transaction.primaryConnectionForStatement();
   } else {
-    id = c.selectPhysicalConnection(
+    id = c.routing.selectPhysicalConnection(
         StatementLocations(info.locations().data(), info.locations().size()), info.locationIndex(),
         info.isUpdateCommand(), statement_.error());
   }
@@ -91,14 +91,15 @@ bool StatementExecutionContext::createSingleHostBatchStream() {
 
 bool StatementExecutionContext::createPartitionBatchStreams() {
   ParseInfo& info = *statement_.getParseInfo();
-  Session::StatementConnection& c = statement_.connection();
+  const Session::StatementRoles& c = statement_.connection();
   const std::int32_t method = info.partitioning().rootMethod();
-  if (rowCount_ < c.sessionSettings().splitBatchThreshold || !splitsByMethod(method)) {
+  if (rowCount_ < c.settings.sessionSettings().splitBatchThreshold || !splitsByMethod(method)) {
     return createSingleHostBatchStream();
   }
   const StatementLocations locations(info.locations().data(), info.locations().size());
   ConnectionIdSet ids(allocator_);
-  if (!c.getAllPhysicalConnections(ids, locations, info.isUpdateCommand(), statement_.error()) ||
+  if (!c.routing.getAllPhysicalConnections(ids, locations, info.isUpdateCommand(),
+                                           statement_.error()) ||
       ids.empty()) {
     return createSingleHostBatchStream();
   }
@@ -107,7 +108,7 @@ bool StatementExecutionContext::createPartitionBatchStreams() {
   zqtc::map<std::uint64_t, std::int32_t> connectionOf(allocator_);
   for (const SiteTypeVolumeId& location : info.locations()) {
     const std::int32_t id =
-        c.selectPhysicalConnection(location, info.isUpdateCommand(), statement_.error());
+        c.routing.selectPhysicalConnection(location, info.isUpdateCommand(), statement_.error());
     if (id != 0) connectionOf.try_emplace(PartitioningTree::locationKey(location), id);
   }
   for (const std::int32_t id : ids) {
@@ -123,7 +124,7 @@ bool StatementExecutionContext::createPartitionBatchStreams() {
       if (entry.second == id) streamsBySite_.try_emplace(entry.first, streams_.size() - 1);
     }
   }
-  const std::int32_t primary = c.primaryConnectionForStatement();
+  const std::int32_t primary = c.transaction.primaryConnectionForStatement();
   for (std::size_t i = 0; i < streams_.size(); ++i) {
     if (streams_[i]->connectionId() == primary) primaryStream_ = static_cast<std::int32_t>(i);
   }
@@ -140,18 +141,18 @@ bool StatementExecutionContext::createPartitionBatchStreams() {
 
 std::int32_t StatementExecutionContext::pickConnectionByCurrentRow() {
   ParseInfo& info = *statement_.getParseInfo();
-  Session::StatementConnection& c = statement_.connection();
+  const Session::StatementRoles& c = statement_.connection();
   if (checkParameterBinding() == ORVEX_OK) {
     SiteTypeVolumeId site;
     bool localOnly = false;
-    if (info.partitioning().decidePartition(site, keys_, static_cast<std::uint64_t>(currentRow_ - 1),
-                                            bindingType_, partitionText_, localOnly,
-                                            c.traceRuntime()) == 0) {
-      return c.selectPhysicalConnection(site, info.isUpdateCommand(), statement_.error());
+    if (info.partitioning().decidePartition(
+            site, keys_, static_cast<std::uint64_t>(currentRow_ - 1), bindingType_, partitionText_,
+            localOnly, c.home.traceRuntime()) == 0) {
+      return c.routing.selectPhysicalConnection(site, info.isUpdateCommand(), statement_.error());
     }
   }
-  if (info.locations().empty()) return c.primaryConnectionForStatement();
-  return c.selectPhysicalConnection(
+  if (info.locations().empty()) return c.transaction.primaryConnectionForStatement();
+  return c.routing.selectPhysicalConnection(
       StatementLocations(info.locations().data(), info.locations().size()), info.locationIndex(),
       info.isUpdateCommand(), statement_.error());
 }
@@ -171,9 +172,9 @@ ORVEX_Retcode StatementExecutionContext::getStreamForRow(BatchStream*& stream) {
     ParseInfo& info = *statement_.getParseInfo();
     SiteTypeVolumeId site;
     bool localOnly = false;
-    if (info.partitioning().decidePartition(site, keys_, static_cast<std::uint64_t>(currentRow_ - 1),
-                                            bindingType_, partitionText_, localOnly,
-                                            statement_.connection().traceRuntime()) == 0) {
+    if (info.partitioning().decidePartition(
+            site, keys_, static_cast<std::uint64_t>(currentRow_ - 1), bindingType_, partitionText_,
+            localOnly, statement_.connection().home.traceRuntime()) == 0) {
       const auto found = streamsBySite_.find(PartitioningTree::locationKey(site));
       if (found != streamsBySite_.end()) {
         stream = streams_[found->second].get();
@@ -251,7 +252,7 @@ ORVEX_Retcode StatementExecutionContext::checkParameterBinding() {
 }
 
 bool StatementExecutionContext::resetBatchStreams() {
-  MethodTraceScope trace(statement_.connection().traceRuntime(),
+  MethodTraceScope trace(statement_.connection().home.traceRuntime(),
                          "StatementExecutionContext::resetBatchStreams");
   returnCode_ = ORVEX_OK;
   blockRowCount_ = 0;
@@ -276,7 +277,7 @@ bool StatementExecutionContext::resetBatchStreams() {
 }
 
 ORVEX_Retcode StatementExecutionContext::processData(bool datasetComplete) {
-  MethodTraceScope trace(statement_.connection().traceRuntime(),
+  MethodTraceScope trace(statement_.connection().home.traceRuntime(),
                          "StatementExecutionContext::processData");
   statement_.workloadReplayContext().clear();
   if (checkParameterBinding() != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
@@ -378,7 +379,7 @@ ORVEX_Retcode StatementExecutionContext::processData(bool datasetComplete) {
 }
 
 ORVEX_Retcode StatementExecutionContext::finalizeBatchErrorProcessing(bool conversionError) {
-  MethodTraceScope trace(statement_.connection().traceRuntime(),
+  MethodTraceScope trace(statement_.connection().home.traceRuntime(),
                          "StatementExecutionContext::finalizeBatchErrorProcessing");
   ORVEX_Retcode result = returnCode_;
   bool allocationFailed = false;

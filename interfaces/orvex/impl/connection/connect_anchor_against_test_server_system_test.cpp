@@ -54,7 +54,9 @@ TEST(ConnectAnchorAgainstSystem, TheSetRecordsTheAnchorAsTheTopologyNamesIt) {
     ASSERT_TRUE(c.anchor());
     EXPECT_EQ(c.anchor()->getLocation()->isMaster(), k.master);
     // The anchor serves the volume and site type it was recorded with.
-    EXPECT_EQ(c.findConnectionIdForSite({volumeIdOf(k.siteVolumeId), k.siteType}, false), anchor);
+    EXPECT_EQ(c.physicalConnections().findConnectionIdForSite(
+                  {volumeIdOf(k.siteVolumeId), k.siteType}, false),
+              anchor);
     s.release(c);
   }
 }

@@ -39,7 +39,7 @@ Connection::Connection(const Connection& source)
 }
 
 Connection::Connection(Environment& environment, zqtc::allocator& allocator, bool counted)
-    : ConnectionItemState(static_cast<const ORVEX::Connection&>(*this), this, allocator),
+    : itemState_(static_cast<const ORVEX::Connection&>(*this), this, allocator),
       environment_(&environment),
       runtime_(&environment.getRuntime()),
       client_(&environment.clientRuntime()),
@@ -53,7 +53,7 @@ Connection::Connection(Environment& environment, zqtc::allocator& allocator, boo
       transaction_(allocator, *this),
       sequenceInfo_(allocator),
       sessionVariables_(allocator),
-      topology_(*this, &environment.locationManager(), allocator) {
+      topology_(topologyHost_, &environment.locationManager(), allocator) {
   MethodTraceScope trace(runtime_, "Connection::Connection");
   random_.seed(millisecondsNow());
   credentials_.clearSessionCookie();

@@ -19,7 +19,13 @@
 // connection only through the parts and the host of request_path_host.h.
 // The connection's connect, logon, close and cancel own them, and its
 // exported and packet-connection calls forward to them. Statements see it
-// through the roles of statement_connection.h.
+// through the roles of statement_connection.h. What its physical
+// connections and its topology ask of their owner is answered by small
+// nested parts (SessionOwner, TopologyHost), as the transaction joins, the
+// server objects and the request path are answered by theirs; the state
+// every item carries (its error list) is a member; the logon of one
+// physical connection and the walk of one connect call are nested classes
+// too.
 //
 // Rules this class keeps:
 // * Every member lives on the allocator given at construction, which
@@ -103,6 +109,7 @@
 #include "interfaces/orvex/impl/connection/connection_xa_side.h"
 #include "interfaces/orvex/impl/connection/environment.h"
 #include "interfaces/orvex/impl/connection/exported_statement_list.h"
+#include "interfaces/orvex/impl/connection/kept_block.h"
 #include "interfaces/orvex/impl/connection/request_path.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
 #include "interfaces/orvex/impl/connection/session_variable_cache.h"
@@ -136,11 +143,8 @@
 namespace ORVEX::Session {
 
 class Connection final : public ORVEX::Connection,
-                         public ConnectionItemState,
-                         public PhysicalConnectionOwner,
                          public PacketConnection,
                          public TransactionOwner,
-                         public ConnectionTopologyOwner,
                          public StatementConnection {
  public:
   using Counters = Environment::Counters;
@@ -157,6 +161,17 @@ class Connection final : public ORVEX::Connection,
   explicit Connection(const Connection& source);
   ~Connection() override;
   Connection& operator=(const Connection&) = delete;
+
+  // ---- The state every item of the connection carries: its own error
+  // list and the reconnect flag (connection_item_state.h) ----
+
+  Error& itemErrors() noexcept { return itemState_.itemErrors(); }
+  const Error& itemErrors() const noexcept { return itemState_.itemErrors(); }
+  Error& checkItemErrors() noexcept { return itemState_.checkItemErrors(); }
+  void clearItemErrors() noexcept { itemState_.clearItemErrors(); }
+  bool isReconnected() const noexcept { return itemState_.isReconnected(); }
+  void setReconnected() noexcept { itemState_.setReconnected(); }
+  ORVEX_Retcode assertNotReconnected() noexcept { return itemState_.assertNotReconnected(); }
 
   // ---- The exported connection's calls ----
 
@@ -324,6 +339,12 @@ class Connection final : public ORVEX::Connection,
     return kept;
   }
   void keepColumns(Session::KeptColumns& columns) noexcept override;
+  void* takeItemBlock(ItemBlock kind, std::size_t size) noexcept override {
+    return keptBlock(kind).take(*allocator_, size);
+  }
+  void giveItemBlock(ItemBlock kind, void* block, std::size_t size) noexcept override {
+    keptBlock(kind).give(*allocator_, block, size);
+  }
   ClientInfo& clientInformation() noexcept override { return clientInfo_; }
   zqtc::vector<ClientEncryptionKeyId>& affectedKeyIds() noexcept override {
     return affectedKeyIds_;
@@ -339,21 +360,24 @@ class Connection final : public ORVEX::Connection,
                                                  const ConnectionItem& item,
                                                  Error& error) noexcept override;
 
-  // ---- What a physical connection needs of its owner ----
+  // ---- What a physical connection needs of its owner (the part
+  // SessionOwner answers with these) ----
 
-  const ConnectProperties& getConnectProperties() const noexcept override { return properties_; }
+  const ConnectProperties& getConnectProperties() const noexcept { return properties_; }
   std::int32_t getRequestPacket(RequestPacket& packet, Error& error,
                                 std::uint64_t size) noexcept override;
-  const char* getClientInfoValue(const char* name) const noexcept override;
+  const char* getClientInfoValue(const char* name) const noexcept;
   std::int32_t getAnchorConnectionId() const noexcept override;
-  std::int32_t getPrimaryConnectionId() const noexcept override {
+  std::int32_t getPrimaryConnectionId() const noexcept {
     return transaction_.getPrimaryConnectionId();
   }
-  bool findSession(std::int32_t id, SessionOfConnection& out) const noexcept override;
-  bool supportsSessionContextOnSecondary() const noexcept override {
+  bool findSession(std::int32_t id, SessionOfConnection& out) const noexcept;
+  bool supportsSessionContextOnSecondary() const noexcept {
     return fields_.serverSupportsSessionContextOnSecondary;
   }
-  void locationReachabilityChanged(const Location& location, bool reachable) noexcept override;
+  void locationReachabilityChanged(const Location& location, bool reachable) noexcept;
+  // The connection as the owner its physical connections are made with.
+  PhysicalConnectionOwner& physicalConnectionOwner() noexcept { return sessionOwner_; }
 
   // ---- What requests and replies need of the connection ----
 
@@ -394,32 +418,19 @@ class Connection final : public ORVEX::Connection,
   }
   void updatePrimaryConnection(std::int32_t id) override;
 
-  // ---- What the topology component needs ----
+  // ---- What the topology component needs (the part TopologyHost answers
+  // with these) ----
 
-  const ConnectionItem& item() const noexcept override { return asItem(); }
   TraceRuntime* traceRuntime() noexcept override { return runtime_; }
-  void closeAllHintRouted() noexcept override { set_.closeAllHintRouted(); }
-  std::int32_t getFirstUsableConnectionId() const noexcept override {
-    return set_.getFirstUsableConnectionId();
-  }
-  void setSessionContextNeededOnAll() noexcept override { set_.setSessionContextNeededOnAll(); }
-  std::int32_t findConnectionIdForSite(SiteTypeVolumeId id,
-                                       bool multiSite) const noexcept override {
-    return set_.findConnectionIdForSite(id, multiSite);
-  }
-  void removeConnection(std::int32_t id) noexcept override { set_.removeConnection(id); }
-  SiteType getSiteTypeOfConnection(std::int32_t id) const noexcept override;
-  std::int32_t getLastAssignedConnectionId() const noexcept override {
-    return lastPhysicalConnectionNumber();
-  }
+  SiteType getSiteTypeOfConnection(std::int32_t id) const noexcept;
   // Opens, logs on and adds a further physical connection for `target`:
   // its id, or 0 with the reason in `error`; for the secondary site of a
   // primary anchor (hint-based routing) a failure backs off and falls back
   // to the volume's primary-site session.
-  std::int32_t openConnection(SiteTypeVolumeId target, Error& error, bool force) override;
+  std::int32_t openConnection(SiteTypeVolumeId target, Error& error, bool force);
   std::int32_t joinToCurrentTransaction(std::int32_t id, bool isForWriteCommand,
                                         Error& error) override;
-  void cachePendingPrefetch() override;
+  void cachePendingPrefetch();
 
   // ---- Physical connections ----
 
@@ -550,13 +561,13 @@ class Connection final : public ORVEX::Connection,
 
   Environment& environment() const noexcept { return *environment_; }
   ClientRuntime& clientRuntime() const noexcept { return *client_; }
-  ConnectionFields& fields() noexcept override { return fields_; }
+  ConnectionFields& fields() noexcept { return fields_; }
   const ConnectionFields& fields() const noexcept { return fields_; }
   const ConnectionSettings& settings() const noexcept { return settings_; }
   const ConnectionTimeStamps& timeStamps() const noexcept { return timeStamps_; }
   const ConnectionCredentials& credentials() const noexcept { return credentials_; }
-  ConnectProperties& connectProperties() noexcept override { return properties_; }
-  Transaction& transaction() noexcept override { return transaction_; }
+  ConnectProperties& connectProperties() noexcept { return properties_; }
+  Transaction& transaction() noexcept { return transaction_; }
   // The anchor session, empty while unconnected.
   Handle anchor() const noexcept { return set_.findConnection(set_.getAnchorConnectionId()); }
   const PhysicalConnectionSet& physicalConnections() const noexcept { return set_; }
@@ -603,7 +614,7 @@ class Connection final : public ORVEX::Connection,
   ServerObjectRelease& serverObjects() noexcept { return serverObjects_; }
   // "SQLCURS_" and the next value of the cursor counter (first 1).
   // Raises zqtc::bad_alloc.
-  void initStatementCursorName(EncodedString& cursorName) override;
+  std::uint32_t nextCursorNumber() noexcept override { return serverObjects_.nextCursorNumber(); }
   // False only for a cursor of holdability 21 (held over neither commit
   // nor rollback) opened in another transaction than the current one.
   bool isCursorOpenInCurrentTransaction(std::int32_t holdability,
@@ -714,8 +725,10 @@ class Connection final : public ORVEX::Connection,
   bool isDisconnected() const noexcept { return disconnected_; }
 
  private:
-  friend class ConnectionLogon;
-  friend class ConnectWalk;
+  // The logon of one physical connection (connection_logon.h) and the
+  // working state of one connect call (connection_connect.cpp).
+  class ConnectionLogon;
+  class ConnectWalk;
 
   // The topology a reply of `physical` carries, taken as every reply's is
   // (ConnectionTopology::updateTopology with the session's location, which
@@ -795,6 +808,86 @@ class Connection final : public ORVEX::Connection,
     Connection& c_;
   };
 
+  // The connection as the owner of its physical connections
+  // (physical_connection_owner.h).
+  class SessionOwner final : public PhysicalConnectionOwner {
+   public:
+    explicit SessionOwner(Connection& c) noexcept : c_(c) {}
+    // The item a physical connection's runtime errors name: the
+    // connection's.
+    ErrorTraceRuntime* getErrorTraceRuntime() const noexcept override { return c_.runtime_; }
+    const ConnectProperties& getConnectProperties() const noexcept override {
+      return c_.properties_;
+    }
+    std::int32_t getRequestPacket(RequestPacket& packet, Error& error,
+                                  std::uint64_t size) noexcept override {
+      return c_.getRequestPacket(packet, error, size);
+    }
+    const char* getClientInfoValue(const char* name) const noexcept override {
+      return c_.getClientInfoValue(name);
+    }
+    std::int32_t getAnchorConnectionId() const noexcept override {
+      return c_.getAnchorConnectionId();
+    }
+    std::int32_t getPrimaryConnectionId() const noexcept override {
+      return c_.getPrimaryConnectionId();
+    }
+    bool findSession(std::int32_t id, SessionOfConnection& out) const noexcept override {
+      return c_.findSession(id, out);
+    }
+    bool supportsSessionContextOnSecondary() const noexcept override {
+      return c_.supportsSessionContextOnSecondary();
+    }
+    void locationReachabilityChanged(const Location& location, bool reachable) noexcept override {
+      c_.locationReachabilityChanged(location, reachable);
+    }
+
+   private:
+    Connection& c_;
+  };
+
+  // The connection as the owner of its topology
+  // (connection_topology_owner.h).
+  class TopologyHost final : public ConnectionTopologyOwner {
+   public:
+    explicit TopologyHost(Connection& c) noexcept : c_(c) {}
+    Transaction& transaction() noexcept override { return c_.transaction_; }
+    ConnectProperties& connectProperties() noexcept override { return c_.properties_; }
+    ConnectionFields& fields() noexcept override { return c_.fields_; }
+    Error& error() noexcept override { return c_.itemErrors(); }
+    const ConnectionItem& item() const noexcept override { return c_.asItem(); }
+    TraceRuntime* traceRuntime() noexcept override { return c_.runtime_; }
+    void closeAllHintRouted() noexcept override { c_.set_.closeAllHintRouted(); }
+    std::int32_t getFirstUsableConnectionId() const noexcept override {
+      return c_.set_.getFirstUsableConnectionId();
+    }
+    void setSessionContextNeededOnAll() noexcept override {
+      c_.set_.setSessionContextNeededOnAll();
+    }
+    std::int32_t findConnectionIdForSite(SiteTypeVolumeId id,
+                                         bool multiSite) const noexcept override {
+      return c_.set_.findConnectionIdForSite(id, multiSite);
+    }
+    void removeConnection(std::int32_t id) noexcept override { c_.set_.removeConnection(id); }
+    SiteType getSiteTypeOfConnection(std::int32_t id) const noexcept override {
+      return c_.getSiteTypeOfConnection(id);
+    }
+    std::int32_t getLastAssignedConnectionId() const noexcept override {
+      return c_.lastPhysicalConnectionNumber();
+    }
+    std::int32_t openConnection(SiteTypeVolumeId id, Error& error, bool force) override {
+      return c_.openConnection(id, error, force);
+    }
+    std::int32_t joinToCurrentTransaction(std::int32_t id, bool isForWriteCommand,
+                                          Error& error) override {
+      return c_.joinToCurrentTransaction(id, isForWriteCommand, error);
+    }
+    void cachePendingPrefetch() override { c_.cachePendingPrefetch(); }
+
+   private:
+    Connection& c_;
+  };
+
   // The request path's host (connection_request_path_host.cpp).
   class PathHost final : public RequestPathHost {
    public:
@@ -840,10 +933,14 @@ class Connection final : public ORVEX::Connection,
   // The master's physical connection for a redirected commit; 0: none.
   std::int32_t masterConnectionForCommit() noexcept;
 
+  // First, so that every part may report on the connection's own list.
+  ConnectionItemState itemState_;
   ClientInfoListener clientInfoListener_{*this};
   PropertyServices propertyServices_{*this};
   ReleaseHost releaseHost_{*this};
   JoinServices joinServices_{*this};
+  SessionOwner sessionOwner_{*this};
+  TopologyHost topologyHost_{*this};
   PathHost pathHost_{*this};
   Environment* environment_;
   Runtime* runtime_;
@@ -895,6 +992,9 @@ class Connection final : public ORVEX::Connection,
   }
   const ConnectionItem& errorItem() const noexcept override { return asItem(); }
   ServerObjectRelease serverObjects_{releaseHost_, *allocator_};
+  // The roles its statements hold (statement_roles.h), made once and
+  // handed to the statement factory with every statement it makes.
+  const StatementRoles statementRoles_{roles()};
   // The exported statements and the kept-alive LOBs.
   ExportedStatementList exportedStatements_{*allocator_};
   // The result set FETCH whose reply is outstanding (not owned; it
@@ -905,6 +1005,15 @@ class Connection final : public ORVEX::Connection,
   // The column translators kept for the next result of the same columns
   // (owned; under the API mutex); keeping ends as the destructor starts.
   Session::KeptColumns* keptColumns_ = nullptr;
+  // The last COMMIT or ROLLBACK segment built, for the next one while the
+  // request would come out the same.
+  KeptRequestSegment keptEndSegment_ CALDER_GUARDED_BY(internalMutex_);
+  // The blocks of the last statement and result set that ended, by
+  // ItemBlock.
+  Session::KeptBlock keptBlocks_[2];
+  Session::KeptBlock& keptBlock(ItemBlock kind) noexcept {
+    return keptBlocks_[static_cast<std::size_t>(kind)];
+  }
   bool keepsColumns_ = true;
   zqtc::vector<ClientEncryptionKeyId> affectedKeyIds_{*allocator_};
   // Close and diagnostics (the closing flag is the request path's).

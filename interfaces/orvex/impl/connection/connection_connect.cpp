@@ -35,7 +35,7 @@ constexpr std::int32_t kMaximumRounds = 3;
 }  // namespace
 
 // The working state of one connect call.
-class ConnectWalk {
+class Connection::ConnectWalk {
  public:
   ConnectWalk(Connection& connection, bool isReconnect, std::int32_t* connectionId) noexcept
       : c_(connection),
@@ -88,11 +88,11 @@ class ConnectWalk {
   Connection::Handle taken_;
 };
 
-ORVEX_Retcode ConnectWalk::run(const char* host, std::int64_t hostLength, const char* user,
-                               std::int64_t userLength, const char* password,
-                               std::int64_t passwordLength,
-                               ORVEX_StringEncodingType::Encoding encoding,
-                               const ConnectProperties& properties) {
+ORVEX_Retcode Connection::ConnectWalk::run(const char* host, std::int64_t hostLength,
+                                           const char* user, std::int64_t userLength,
+                                           const char* password, std::int64_t passwordLength,
+                                           ORVEX_StringEncodingType::Encoding encoding,
+                                           const ConnectProperties& properties) {
   c_.runtime_->refreshTraceSettings();
   MethodTraceScope trace(c_.runtime_, "Connection::connect");
   if (c_.isConnected() && c_.close(ORVEX::Connection::CloseMode::ROLLBACK) != ORVEX_OK) {
@@ -207,10 +207,10 @@ ORVEX_Retcode ConnectWalk::run(const char* host, std::int64_t hostLength, const 
   return trace.returns(finish());
 }
 
-void ConnectWalk::storeCredentials(const char* host, std::int64_t hostLength, const char* user,
-                                   std::int64_t userLength, const char* password,
-                                   std::int64_t passwordLength,
-                                   ORVEX_StringEncodingType::Encoding encoding) {
+void Connection::ConnectWalk::storeCredentials(const char* host, std::int64_t hostLength,
+                                               const char* user, std::int64_t userLength,
+                                               const char* password, std::int64_t passwordLength,
+                                               ORVEX_StringEncodingType::Encoding encoding) {
   ConnectionCredentials& credentials = c_.credentials_;
   if (host != nullptr)
     credentials.serverNode.set(host, hostLength, ORVEX_StringEncodingType::Ascii);
@@ -224,7 +224,7 @@ void ConnectWalk::storeCredentials(const char* host, std::int64_t hostLength, co
   if (password != nullptr) c_.cancelLogon_.replacePassword(password, passwordLength, encoding);
 }
 
-ORVEX_Retcode ConnectWalk::resolveKey(const char* key) {
+ORVEX_Retcode Connection::ConnectWalk::resolveKey(const char* key) {
   Error& error = c_.itemErrors();
   const std::uint64_t before = error.getErrorCount();
   char hostName[256] = {};
@@ -258,7 +258,7 @@ ORVEX_Retcode ConnectWalk::resolveKey(const char* key) {
   return ORVEX_OK;
 }
 
-void ConnectWalk::traceRound() {
+void Connection::ConnectWalk::traceRound() {
   zqtc::ostream* out = lines_.at(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO);
   if (out == nullptr) return;
   const ConnectionFields& f = c_.fields_;
@@ -289,7 +289,7 @@ void ConnectWalk::traceRound() {
   out->flush();
 }
 
-ORVEX_Retcode ConnectWalk::orderCandidates() {
+ORVEX_Retcode Connection::ConnectWalk::orderCandidates() {
   LocationManager& manager = c_.environment_->locationManager();
   const ConnectionFields& f = c_.fields_;
   const auto mode = static_cast<DistributionMode>(f.distributionMode);
@@ -314,7 +314,7 @@ ORVEX_Retcode ConnectWalk::orderCandidates() {
   return ORVEX_OK;
 }
 
-bool ConnectWalk::locationBudget(ConnectBudget& budget) {
+bool Connection::ConnectWalk::locationBudget(ConnectBudget& budget) {
   budget.startMs = now();
   if (!ORVEX::locationBudget(total_, start_, budget.startMs, c_.fields_.nodeConnectTimeout,
                              budget.lengthMs)) {
@@ -324,7 +324,7 @@ bool ConnectWalk::locationBudget(ConnectBudget& budget) {
   return true;
 }
 
-int ConnectWalk::tryCandidate(const LocationHandle& location) {
+int Connection::ConnectWalk::tryCandidate(const LocationHandle& location) {
   Error& error = c_.itemErrors();
   saved_.assign(error);
   error.clear();
@@ -381,7 +381,7 @@ int ConnectWalk::tryCandidate(const LocationHandle& location) {
   return 0;
 }
 
-ORVEX_Retcode ConnectWalk::finish() {
+ORVEX_Retcode Connection::ConnectWalk::finish() {
   Connection::Handle anchor = taken_;
   taken_.release();
   c_.set_.addAnchorConnection(anchor);

@@ -52,8 +52,10 @@ class ConnectionItemState {
   void clearReconnected() noexcept { reconnected_ = false; }
   bool isReconnected() const noexcept { return reconnected_; }
 
-  // Removes every entry of the item's error list (method-traced).
-  void clearItemErrors() noexcept {
+  // Removes every entry of the item's error list (method-traced). Inline:
+  // every operation starts with it, and with the trace off and the list
+  // empty it is two tests.
+  [[gnu::always_inline]] void clearItemErrors() noexcept {
     MethodTraceScope trace([this] { return item_->getErrorTraceRuntime(); },
                            "ConnectionItem::clearError");
     error_.clear();

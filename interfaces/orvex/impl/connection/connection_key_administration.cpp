@@ -45,7 +45,7 @@ ORVEX_Retcode Connection::administerClientEncryptionKeys(const KeyAdministration
   try {
     const TextCopy password(fields_.keyStorePassword, *allocator_);
     const TextCopy database(fields_.databaseName, *allocator_);
-    const KeyAdministrationCall call{*this, password.c_str(), database.c_str(), item, error};
+    const KeyAdministrationCall call{roles(), password.c_str(), database.c_str(), item, error};
     return administrator->administer(call, request);
   } catch (const zqtc::exception&) {
     error.addMemoryAllocationFailed(1);
@@ -66,7 +66,7 @@ ClientEncryption::ColumnCipherRef Connection::columnCipher(const std::uint8_t* k
   try {
     const TextCopy password(fields_.keyStorePassword, *allocator_);
     const TextCopy database(fields_.databaseName, *allocator_);
-    const KeyAdministrationCall call{*this, password.c_str(), database.c_str(), item, error};
+    const KeyAdministrationCall call{roles(), password.c_str(), database.c_str(), item, error};
     return administrator->columnCipher(call, keyId, flag, use);
   } catch (const zqtc::exception&) {
     error.addMemoryAllocationFailed(1);

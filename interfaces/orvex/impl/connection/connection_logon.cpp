@@ -11,21 +11,24 @@
 
 namespace ORVEX::Session {
 
-ORVEX_Retcode ConnectionLogon::logOn(bool isReconnect, bool& connectOptionsMismatch) noexcept {
+ORVEX_Retcode Connection::ConnectionLogon::logOn(bool isReconnect,
+                                                 bool& connectOptionsMismatch) noexcept {
   return PhysicalConnectionLogon::doConnection(*this, isReconnect, connectOptionsMismatch);
 }
 
-std::uint64_t ConnectionLogon::currentTimeMillis() noexcept {
+std::uint64_t Connection::ConnectionLogon::currentTimeMillis() noexcept {
   return static_cast<std::uint64_t>(c_.client_->currentTimeMillis());
 }
 
-void ConnectionLogon::restartConnectBudget(std::uint64_t startMs, std::uint64_t lengthMs) noexcept {
+void Connection::ConnectionLogon::restartConnectBudget(std::uint64_t startMs,
+                                                       std::uint64_t lengthMs) noexcept {
   budget_.startMs = static_cast<std::int64_t>(startMs);
   budget_.lengthMs = static_cast<std::int64_t>(lengthMs);
 }
 
-std::int32_t ConnectionLogon::authenticate(std::uint32_t cookieLength, ReplyPacket& reply,
-                                           const char* replayContext) noexcept {
+std::int32_t Connection::ConnectionLogon::authenticate(std::uint32_t cookieLength,
+                                                       ReplyPacket& reply,
+                                                       const char* replayContext) noexcept {
   try {
     LogonDriverInitiator initiator(*c_.allocator_);
     initiator.setMethodSelection(AuthenticationInitiator::METHOD_DEFAULT);
@@ -38,18 +41,18 @@ std::int32_t ConnectionLogon::authenticate(std::uint32_t cookieLength, ReplyPack
   }
 }
 
-bool ConnectionLogon::getSQLError(const ReplySegment& segment) noexcept {
+bool Connection::ConnectionLogon::getSQLError(const ReplySegment& segment) noexcept {
   return segment.getSQLError(error());
 }
 
-void ConnectionLogon::setFlagsFromConnectionProperties(bool isReconnect) noexcept {
+void Connection::ConnectionLogon::setFlagsFromConnectionProperties(bool isReconnect) noexcept {
   ConnectPropertyChecks(c_.propertyContext()).setFlagsFromConnectionProperties(isReconnect);
   // The SQLMODE property set the business-suite mode as setSQLMode does.
   if (c_.fields_.sqlMode == SQLMODE_TESSANCORVID) c_.settings_.businessSuiteModeSeen = true;
 }
 
-std::int32_t ConnectionLogon::updateTopology(const ReplySegment& segment,
-                                             const EncodedString& dbsid) noexcept {
+std::int32_t Connection::ConnectionLogon::updateTopology(const ReplySegment& segment,
+                                                         const EncodedString& dbsid) noexcept {
   try {
     // The topology names the session's own server: its location replaces
     // the server-list entry the session was opened to, so that the session
@@ -62,7 +65,7 @@ std::int32_t ConnectionLogon::updateTopology(const ReplySegment& segment,
   }
 }
 
-std::int32_t ConnectionLogon::evaluateConnectOption(
+std::int32_t Connection::ConnectionLogon::evaluateConnectOption(
     const Communication::Protocol::ConnectOptionsPart& options, bool& reconnectRequired) noexcept {
   Communication::Protocol::ConnectOptionsPart reader(options);
   ConnectOptionsEvaluation evaluation(ConnectOptionsContext{c_.properties_, c_.clientInfo_,
@@ -72,11 +75,12 @@ std::int32_t ConnectionLogon::evaluateConnectOption(
                                           true);
 }
 
-zqtc::ostream* ConnectionLogon::traceStream(std::uint32_t category, std::uint32_t level) noexcept {
+zqtc::ostream* Connection::ConnectionLogon::traceStream(std::uint32_t category,
+                                                        std::uint32_t level) noexcept {
   return ConnectionTrace(c_.runtime_, &c_).at(category, level);
 }
 
-void ConnectionLogon::traceBlock(zqtc::ostream& out) const {
+void Connection::ConnectionLogon::traceBlock(zqtc::ostream& out) const {
   out << "  CLIENT CONNECTION ID: " << physical_.getConnectionId() << '\n'
       << "  SERVER CONNECTION ID: " << physical_.getServerConnectionId() << '\n';
 }

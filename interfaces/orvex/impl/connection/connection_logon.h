@@ -1,9 +1,10 @@
-// ORVEX::Session::ConnectionLogon: the logical connection as the logon step
-// (physical_connection_logon.h) sees it while it logs one freshly opened
-// physical connection on: the connection's fields, the steps bound to that
-// physical connection, the connect budget of the connect call and the
-// candidate list. It also stands for the physical connection as the
-// connect-option evaluation sees it.
+// ORVEX::Session::Connection::ConnectionLogon: the logical connection as
+// the logon step (physical_connection_logon.h) sees it while it logs one
+// freshly opened physical connection on: the connection's fields, the
+// steps bound to that physical connection, the connect budget of the
+// connect call and the candidate list. A part of the connection (a class
+// nested in it), made by its connect and its further sessions. It also stands for the physical
+// connection as the connect-option evaluation sees it.
 //
 // It lives for one call of Connection::doConnection on the connect thread,
 // under the connection's API mutex; the connection, the physical
@@ -16,7 +17,8 @@
 
 namespace ORVEX::Session {
 
-class ConnectionLogon final : public ConnectionLogonContext, private ConnectReplyConnection {
+class Connection::ConnectionLogon final : public ConnectionLogonContext,
+                                          private ConnectReplyConnection {
  public:
   ConnectionLogon(Connection& connection, PhysicalConnection& physical,
                   ConnectBudget& budget) noexcept

@@ -87,8 +87,7 @@ std::int32_t Connection::openConnection(SiteTypeVolumeId target, Error& error, b
         isPrimaryOrNone(anchorType) && target.siteType == SITE_TYPE_SECONDARY
             ? copyOfCurrentSessionVariables()
             : anchor->getSessionVariableMap();
-    session = makeShared<PhysicalConnection>(*allocator_, number, *client_,
-                                             static_cast<PhysicalConnectionOwner&>(*this), location,
+    session = makeShared<PhysicalConnection>(*allocator_, number, *client_, sessionOwner_, location,
                                              hintRouted || force, variables);
   }
   if (error.hasError()) return trace.returns(hintRouted ? fallBack() : 0);

@@ -9,6 +9,7 @@
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/packet_trace.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
+#include "interfaces/orvex/impl/trace/trace_switches.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/ostream.h"
 
@@ -82,6 +83,10 @@ void Connection::traceReplyPacket(const Communication::Protocol::Packet& packet)
 
 void Connection::tracePacket(const Communication::Protocol::Packet& packet,
                              PacketPrinter print) noexcept {
+  // The switch follows the level word of the client runtime behind
+  // runtime_: while the packet category is traced at no level, nothing
+  // more is read.
+  if (!TraceSwitches::isOn(TraceSwitches::PACKET_ANY)) return;
   const ConnectionTrace trace(runtime_, this);
   if (zqtc::ostream* out = trace.at(TRACE_SHIFT_PACKET, TRACE_LEVEL_INFO)) {
     try {

@@ -34,9 +34,9 @@ ORVEX_Retcode Connection::getPhysicalConnection(const LocationHandle& location, 
   try {
     // The new session starts with every session variable change since
     // the connect.
-    handle = makeShared<PhysicalConnection>(
-        *allocator_, number, *client_, static_cast<PhysicalConnectionOwner&>(*this),
-        LocationHandle(location), false, copyOfCurrentSessionVariables());
+    handle = makeShared<PhysicalConnection>(*allocator_, number, *client_, sessionOwner_,
+                                            LocationHandle(location), false,
+                                            copyOfCurrentSessionVariables());
   } catch (const zqtc::exception& e) {
     e.caught();
     return trace.returns(ORVEX_NOT_OK);

@@ -16,13 +16,10 @@ CommitTarget chooseCommitTarget(std::int32_t primaryId, bool commitRedirected,
   return {primaryId, P::MessageType::COMMIT};
 }
 
-bool addTransactionEndSegment(RequestPacket& packet, PacketConnection& connection,
-                              P::MessageType messageType,
-                              std::int32_t physicalConnectionId) noexcept {
-  P::RequestSegment segment = packet.addSegment(static_cast<std::uint8_t>(messageType), false,
-                                                false, connection, physicalConnectionId, 0, false);
-  if (!segment.isValid()) return false;
-  if (messageType == P::MessageType::ROLLBACK) return true;
+namespace {
+
+// The COMMITOPTIONS part of a COMMIT or XA COMMIT.
+void addCommitOptions(P::RequestSegment& segment) noexcept {
   P::Part options = segment.addPart(P::partKindCode(P::PartKind::COMMITOPTIONS));
   if (options.isValid()) {
     // Option 1, type BOOLEAN (28), value false, in one piece: a part's room
@@ -32,6 +29,21 @@ bool addTransactionEndSegment(RequestPacket& packet, PacketConnection& connectio
     options.setArgumentCount(1);
     segment.closePart(options);
   }
+}
+
+}  // namespace
+
+bool addTransactionEndSegment(RequestPacket& packet, PacketConnection& connection,
+                              P::MessageType messageType, std::int32_t physicalConnectionId,
+                              KeptRequestSegment* kept) noexcept {
+  const auto type = static_cast<std::uint8_t>(messageType);
+  const bool quiet = kept != nullptr && KeptRequestSegment::quiet(connection, physicalConnectionId);
+  if (quiet && kept->writeInto(packet, connection, type, physicalConnectionId)) return true;
+  P::RequestSegment segment =
+      packet.addSegment(type, false, false, connection, physicalConnectionId, 0, false);
+  if (!segment.isValid()) return false;
+  if (messageType != P::MessageType::ROLLBACK) addCommitOptions(segment);
+  if (quiet) kept->keep(packet, connection, type, physicalConnectionId);
   return true;
 }
 

@@ -36,9 +36,12 @@ CommitTarget chooseCommitTarget(std::int32_t primaryId, bool commitRedirected,
 // `packet` (auto-commit byte 0). A COMMIT or XA COMMIT carries the
 // COMMITOPTIONS part with option 1 (BOOLEAN false), its bytes written one
 // by one until one does not fit; a ROLLBACK carries none. False when no
-// segment can be started.
+// segment can be started. With `kept` (may be null), a segment kept there
+// that fits the request as it stands now is written instead of built, and
+// a segment built while it would fit is kept (KeptRequestSegment).
 bool addTransactionEndSegment(RequestPacket& packet, PacketConnection& connection,
                               Communication::Protocol::MessageType messageType,
-                              std::int32_t physicalConnectionId) noexcept;
+                              std::int32_t physicalConnectionId,
+                              KeptRequestSegment* kept = nullptr) noexcept;
 
 }  // namespace ORVEX

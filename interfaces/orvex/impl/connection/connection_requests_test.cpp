@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_connection_doubles.h"
+#include "interfaces/orvex/impl/trace/testing/method_trace_doubles.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX {
@@ -128,6 +130,115 @@ TEST(ConnectionRequestsTest, ACommitInATightPacketHoldsWhatFitsOfItsOptions) {
   }
   EXPECT_GT(empty, 0) << "no packet size left the part without room";
   EXPECT_GT(full, 0);
+}
+
+// A transaction end segment written from the one kept is byte for byte the
+// one building gives in the same state; it is written only while building
+// would add nothing of its own, for the same message, physical connection,
+// packet room and PROFILE rule. Two connections go through the same
+// states: one ends its transactions with a kept segment, the other builds
+// every one.
+TEST(ConnectionRequestsTest, AKeptTransactionEndSegmentIsTheOneBuildingGives) {
+  using testing::FakePacketConnection;
+  struct Step {
+    const char* what;
+    std::function<void(FakePacketConnection&)> change;
+    P::MessageType type;
+    std::int32_t id;
+    bool written;  // from the kept segment
+  };
+  const auto physical = [](FakePacketConnection & c, std::int32_t id) -> auto& {
+    return *c.physicals.at(id);
+  };
+  const std::uint8_t sequence[] = {1, 2, 3, 4};
+  testing::FakeTraceRuntime methodTrace;
+  const Step steps[] = {
+      {"a new session: the session context goes out", [](FakePacketConnection&) {},
+       P::MessageType::COMMIT, 1, false},
+      {"nothing to add: built and kept", [](FakePacketConnection&) {}, P::MessageType::COMMIT, 1,
+       false},
+      {"the same again", [](FakePacketConnection&) {}, P::MessageType::COMMIT, 1, true},
+      {"a statement sequence info",
+       [&](FakePacketConnection& c) { ASSERT_TRUE(c.sequenceInfo.assign(sequence, 4)); },
+       P::MessageType::COMMIT, 1, false},
+      {"none again",
+       [](FakePacketConnection& c) { ASSERT_TRUE(c.sequenceInfo.assign(nullptr, 0)); },
+       P::MessageType::COMMIT, 1, true},
+      {"a statement id to drop",
+       [&](FakePacketConnection& c) { physical(c, 1).dropQueue.push_back(77); },
+       P::MessageType::COMMIT, 1, false},
+      {"changed client info",
+       [&](FakePacketConnection& c) {
+         physical(c, 1).clientInfoChanged = true;
+         c.addClientInfo("APPLICATION", "Ünit");
+       },
+       P::MessageType::COMMIT, 1, false},
+      {"a session variable",
+       [&](FakePacketConnection& c) { physical(c, 1).variables.changes["V"] = "w"; },
+       P::MessageType::COMMIT, 1, false},
+      {"the session context pending again",
+       [&](FakePacketConnection& c) { physical(c, 1).sessionContextPending = true; },
+       P::MessageType::COMMIT, 1, false},
+      {"quiet again", [](FakePacketConnection&) {}, P::MessageType::COMMIT, 1, true},
+      {"a rollback: built and kept", [](FakePacketConnection&) {}, P::MessageType::ROLLBACK, 1,
+       false},
+      {"a commit once more: built", [](FakePacketConnection&) {}, P::MessageType::COMMIT, 1, false},
+      {"another physical connection", [](FakePacketConnection&) {}, P::MessageType::COMMIT, 2,
+       false},
+      {"the PROFILE part now", [](FakePacketConnection& c) { c.ignoresUnknownParts = true; },
+       P::MessageType::COMMIT, 2, false},
+      {"with PROFILE again", [](FakePacketConnection&) {}, P::MessageType::COMMIT, 2, true},
+      {"a smaller packet", [](FakePacketConnection& c) { c.packetSize = 512; },
+       P::MessageType::COMMIT, 2, false},
+      {"the method trace on", [&](FakePacketConnection&) { methodTrace.setLevelWord(4); },
+       P::MessageType::COMMIT, 2, false},
+      {"off again", [&](FakePacketConnection&) { methodTrace.setLevelWord(0); },
+       P::MessageType::COMMIT, 2, true},
+      {"an XA commit", [](FakePacketConnection&) {}, P::MessageType::XA_COMMIT, 2, false},
+  };
+  FakePacketConnection keeping;
+  FakePacketConnection building;
+  for (FakePacketConnection* c : {&keeping, &building}) {
+    c->needsContext = true;
+    c->sessionContextSent = false;
+    c->anchorId = 1;
+    c->primaryId = 1;
+    c->addPhysical(1);
+    c->addPhysical(2).sessionContextPending = false;
+  }
+  KeptRequestSegment kept;
+  Error error{zqtc::allocator::get_default()};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change(keeping);
+    step.change(building);
+    RequestPacket probe{nullptr, zqtc::allocator::get_default()};
+    ASSERT_EQ(keeping.getRequestPacket(probe, error, 0), 0);
+    KeptRequestSegment copy = kept;
+    EXPECT_EQ(KeptRequestSegment::quiet(keeping, step.id) &&
+                  copy.writeInto(probe, keeping, static_cast<std::uint8_t>(step.type), step.id),
+              step.written);
+    probe.releaseBuffer();
+
+    RequestPacket mine{nullptr, zqtc::allocator::get_default()};
+    RequestPacket theirs{nullptr, zqtc::allocator::get_default()};
+    ASSERT_EQ(keeping.getRequestPacket(mine, error, 0), 0);
+    ASSERT_EQ(building.getRequestPacket(theirs, error, 0), 0);
+    ASSERT_TRUE(addTransactionEndSegment(mine, keeping, step.type, step.id, &kept));
+    ASSERT_TRUE(addTransactionEndSegment(theirs, building, step.type, step.id));
+    const std::uint64_t length = P::PacketHeader::SIZE + theirs.getOrderedVarpartLength();
+    ASSERT_EQ(P::PacketHeader::SIZE + mine.getOrderedVarpartLength(), length);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mine.getBuffer()), length),
+              std::string(reinterpret_cast<const char*>(theirs.getBuffer()), length));
+    // As the send step does: the PROFILE times go in, then the request is
+    // done with.
+    mine.prepareForSending(keeping, physical(keeping, step.id));
+    theirs.prepareForSending(building, physical(building, step.id));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mine.getBuffer()), length),
+              std::string(reinterpret_cast<const char*>(theirs.getBuffer()), length));
+    mine.releaseBuffer();
+    theirs.releaseBuffer();
+  }
 }
 
 }  // namespace

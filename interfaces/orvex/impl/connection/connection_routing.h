@@ -1,7 +1,8 @@
 // ORVEX::Session::ConnectionRouting: the choice of the physical
 // connection a statement is sent on (statement_routing.h), by its
-// locations, by one location or by a forced site, and the test of every
-// physical connection. One of the roles of StatementConnection
+// locations, by one location or by a forced site, the client information
+// that forces a site or the test of every physical connection, and the
+// test itself. One of the roles of StatementConnection
 // (statement_connection.h), whose rules hold here.
 #pragma once
 
@@ -11,8 +12,9 @@
 #include "interfaces/orvex/retcode.h"
 
 namespace ORVEX {
+class ClientInfo;
 class Error;
-}
+}  // namespace ORVEX
 
 namespace ORVEX::Session {
 
@@ -41,6 +43,11 @@ class ConnectionRouting {
   // Sets the isolation level again on every physical connection (two or
   // more): 0, or the first failure's code with its errors in `target`.
   virtual ORVEX_Retcode testAllPhysicalConnections(Error& target) noexcept = 0;
+  // True when direct executions are routed like prepared statements.
+  virtual bool isRouteDirectExecute() const = 0;
+  // The connection's client information (FORCE_ROUTE_TO_SITE,
+  // TEST_ALL_ORVEX_PCONN); its errors are not touched.
+  virtual ClientInfo& clientInformation() noexcept = 0;
 
  protected:
   ConnectionRouting() = default;

@@ -67,8 +67,7 @@ void Connection::countProfile(std::size_t index) noexcept {
   if (index < counters_.size()) ++counters_[index];
 }
 
-void Connection::initStatementCursorName(EncodedString& cursorName) {
-  const std::uint32_t number = serverObjects_.nextCursorNumber();
+void ItemHome::defaultCursorName(std::uint32_t number, EncodedString& cursorName) {
   char digits[16];
   std::size_t length = 0;
   for (std::uint32_t rest = number; rest != 0 || length == 0; rest /= 10) {

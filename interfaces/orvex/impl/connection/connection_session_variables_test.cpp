@@ -66,8 +66,7 @@ struct UnopenedSessions {
   PhysicalConnection& open() {
     sessions.push_back(makeShared<PhysicalConnection>(
         c.getAllocator(), static_cast<std::int32_t>(sessions.size() + 1), c.clientRuntime(),
-        static_cast<PhysicalConnectionOwner&>(c), LocationHandle(), false,
-        c.copyOfCurrentSessionVariables()));
+        c.physicalConnectionOwner(), LocationHandle(), false, c.copyOfCurrentSessionVariables()));
     return *sessions.back();
   }
   std::string printed(std::size_t index) const {

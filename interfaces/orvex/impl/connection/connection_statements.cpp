@@ -31,7 +31,7 @@ Statement* Connection::createStatement() {
     notBuilt("statement");
     return nullptr;
   }
-  Statement* statement = factory->createStatement(*this);
+  Statement* statement = factory->createStatement(statementRoles_);
   if (statement != nullptr) ++counters_[kStatementsCreatedCounter];
   return statement;
 }
@@ -44,7 +44,7 @@ PreparedStatement* Connection::createPreparedStatement() {
     notBuilt("prepared statement");
     return nullptr;
   }
-  PreparedStatement* statement = factory->createPreparedStatement(*this);
+  PreparedStatement* statement = factory->createPreparedStatement(statementRoles_);
   if (statement != nullptr) ++counters_[kPreparedStatementsCreatedCounter];
   return statement;
 }

@@ -70,7 +70,8 @@ ORVEX_Retcode Connection::endTransaction(bool commit) noexcept {
                  "Master commit redirection to physical conn id(", target.connectionId, ")");
     }
   }
-  if (!addTransactionEndSegment(request, *this, target.messageType, target.connectionId)) {
+  if (!addTransactionEndSegment(request, *this, target.messageType, target.connectionId,
+                                &keptEndSegment_)) {
     itemErrors().setRuntimeError(asItem(), RuntimeError::INVALID_REQUEST_PACKET);
     return ORVEX_NOT_OK;
   }

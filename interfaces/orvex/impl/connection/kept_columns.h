@@ -4,7 +4,7 @@
 // does not build them anew. The result-set layer makes them (its
 // TranslatorArray is the only kind); the connection only holds one,
 // destroys it when it is given another and at its end, and hands it back
-// (StatementConnection::keptColumns, releaseKeptColumns, keepColumns).
+// (ItemHome::keptColumns, releaseKeptColumns, keepColumns).
 //
 // Rules: the kept object lives on the connection's allocator, and is
 // touched only under the connection's API mutex, like the statements and

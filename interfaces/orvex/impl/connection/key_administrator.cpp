@@ -1,24 +1,20 @@
 // The installed key administrator; see key_administrator.h.
 #include "interfaces/orvex/impl/connection/key_administrator.h"
 
-#include <atomic>
+#include "interfaces/orvex/impl/connection/installed_part.h"
 
 namespace ORVEX::Session {
 
 namespace {
 
-// Constant-initialised, so that an installation during another file's
-// static initialisation finds it ready.
-std::atomic<KeyAdministrator*> installedAdministrator{nullptr};
+constinit InstalledPart<KeyAdministrator> installedAdministrator;
 
 }  // namespace
 
 KeyAdministrator* installKeyAdministrator(KeyAdministrator* administrator) noexcept {
-  return installedAdministrator.exchange(administrator, std::memory_order_acq_rel);
+  return installedAdministrator.install(administrator);
 }
 
-KeyAdministrator* installedKeyAdministrator() noexcept {
-  return installedAdministrator.load(std::memory_order_acquire);
-}
+KeyAdministrator* installedKeyAdministrator() noexcept { return installedAdministrator.get(); }
 
 }  // namespace ORVEX::Session

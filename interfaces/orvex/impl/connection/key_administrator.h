@@ -18,6 +18,7 @@
 #pragma once
 
 #include "interfaces/orvex/impl/connection/client_key_administration.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/translators/column_cipher.h"
 #include "interfaces/orvex/retcode.h"
 
@@ -28,11 +29,10 @@ class Error;
 
 namespace ORVEX::Session {
 
-class StatementConnection;
-
 // What one key operation is carried out for.
 struct KeyAdministrationCall {
-  StatementConnection& connection;
+  // The roles of the connection its statements hold (statement_roles.h).
+  StatementRoles connection;
   // CLIENTSIDE_ENCRYPTION_KEYSTORE_PASSWORD as UTF-8, "" when not set.
   const char* keyStorePassword;
   // DATABASENAME as UTF-8, "" when not set.

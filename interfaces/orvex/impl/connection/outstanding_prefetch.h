@@ -1,7 +1,7 @@
 // ORVEX::Session::OutstandingPrefetch: a result set's FETCH that was sent
 // ahead of need and whose reply is still on its physical connection, as
 // the connection sees it. The connection keeps at most one (the one sent
-// last, statement_connection.h) and lets it take its reply in before it
+// last, statement_requests.h) and lets it take its reply in before it
 // uses the wire for anything else, so that no reply is ever left unread
 // on a session.
 //
@@ -9,7 +9,7 @@
 // * It unregisters itself from the connection before it ends.
 // * Both operations run on the thread of the application's call, under
 //   the connection's API mutex, and may receive on the connection
-//   (StatementConnection::sqlareceive); neither sends.
+//   (StatementRequests::sqlareceive); neither sends.
 #pragma once
 
 #include "interfaces/orvex/retcode.h"

@@ -18,6 +18,7 @@
 
 #include "interfaces/orvex/impl/connection/request_flags.h"
 #include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
+#include "interfaces/orvex/impl/physicalconnection/testing/captured_trace.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 
 namespace ORVEX {
@@ -25,6 +26,31 @@ namespace {
 
 constexpr std::uint8_t kExecuteDirect =
     static_cast<std::uint8_t>(Communication::Protocol::MessageType::EXECUTEDIRECT);
+
+// Each request and its reply are in the packet trace while the PACKET
+// category is traced, and neither once only another category is.
+TEST(RequestPathAgainstTestServer, ThePacketTraceShowsRequestAndReplyWhileItIsOn) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  testing::ConnectedSystemConnection t;
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  std::string on;
+  std::string off;
+  {
+    testing::CapturedTrace trace(t.runtime(), {"PACKET"});
+    ASSERT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
+    on = trace.text();
+  }
+  {
+    testing::CapturedTrace trace(t.runtime(), {"SQL"});
+    ASSERT_EQ(t.execute("PING"), ORVEX_OK) << t.error.getErrorText();
+    off = trace.text();
+  }
+  EXPECT_NE(on.find("<REQUEST>"), std::string::npos) << on.substr(0, 2000);
+  EXPECT_NE(on.find("<REPLY>"), std::string::npos) << on.substr(0, 2000);
+  EXPECT_EQ(off.find("<REQUEST>"), std::string::npos) << off.substr(0, 2000);
+  EXPECT_EQ(off.find("<REPLY>"), std::string::npos) << off.substr(0, 2000);
+}
 
 TEST(RequestPathAgainstTestServer, RoundTripsOnThePrimaryAndInTwoSteps) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));

@@ -1,10 +1,10 @@
-// The connection as statements see it (statement_connection.h): the
-// logical connection, connected to the test server system, and the
-// recording double honour the same contract where it is cheap to state:
-// request buffers within the packet size limit, a request built and sent
-// through the interface, the cursor names and the rule of cursors held over
-// neither commit nor rollback. The choice of the physical connection runs
-// on the logical connection itself.
+// The connection as statements see it, through the roles they hold
+// (statement_roles.h): the logical connection, connected to the test server
+// system, and the recording doubles honour the same contract where it is
+// cheap to state: request buffers within the packet size limit, a request
+// built and sent through the interface, the cursor names and the rule of
+// cursors held over neither commit nor rollback. The choice of the physical
+// connection runs on the logical connection itself.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -21,8 +21,6 @@
 namespace ORVEX {
 namespace {
 
-using Session::StatementConnection;
-
 // The logical connection, connected to a one-member test server system
 // (started only when the test server is there).
 class LogicalConnection {
@@ -38,7 +36,7 @@ class LogicalConnection {
     if (!connected_) return "not connected: " + t_->system().output();
     return "";
   }
-  StatementConnection& connection() { return t_->c; }
+  Session::StatementRoles roles() { return t_->c.roles(); }
   // The reply of the round trip came from the server.
   void checkRoundTrip(ReplyPacket& reply) {
     EXPECT_TRUE(reply.getFirstSegment(&t_->c).isValid());
@@ -54,7 +52,7 @@ class LogicalConnection {
 class RecordingDouble {
  public:
   std::string unavailable() const { return ""; }
-  StatementConnection& connection() { return c_; }
+  Session::StatementRoles roles() { return c_.roles(); }
   void checkRoundTrip(ReplyPacket&) {
     ASSERT_FALSE(c_.calls.empty());
     EXPECT_EQ(c_.calls.back(), "sqlaexecute 0 type 2 flags 0x0");
@@ -79,41 +77,41 @@ using Implementations = ::testing::Types<LogicalConnection, RecordingDouble>;
 TYPED_TEST_SUITE(StatementConnectionContract, Implementations);
 
 TYPED_TEST(StatementConnectionContract, RequestsAreBuiltWithinTheLimitAndSent) {
-  StatementConnection& c = this->fixture.connection();
-  Error error(c.getAllocator());
+  const Session::StatementRoles c = this->fixture.roles();
+  Error error(c.home.getAllocator());
 
-  RequestPacket tooLarge(c.traceRuntime(), c.getAllocator());
-  const std::uint64_t limit = c.packetConnection().getPacketSizeLimit();
-  EXPECT_EQ(c.getRequestPacket(tooLarge, error, limit + 1), 1);
+  RequestPacket tooLarge(c.home.traceRuntime(), c.home.getAllocator());
+  const std::uint64_t limit = c.requests.packetConnection().getPacketSizeLimit();
+  EXPECT_EQ(c.requests.getRequestPacket(tooLarge, error, limit + 1), 1);
   EXPECT_EQ(tooLarge.getBuffer(), nullptr);
   EXPECT_EQ(error.getErrorCode(), -10924);
   error.clear();
 
-  RequestPacket request(c.traceRuntime(), c.getAllocator());
-  ASSERT_TRUE(testing::buildCommandRequest(c, request, error, "PING"));
+  RequestPacket request(c.home.traceRuntime(), c.home.getAllocator());
+  ASSERT_TRUE(testing::buildCommandRequest(c.requests, request, error, "PING"));
   EXPECT_EQ(request.getSize(), 1048576u) << "the packet size without PACKETSIZE";
   ReplyPacket reply;
   const std::uint32_t none = 0;
-  ASSERT_EQ(c.sqlaexecute(0, request, reply, none, error, false, true), ORVEX_OK)
+  ASSERT_EQ(c.requests.sqlaexecute(0, request, reply, none, error, false, true), ORVEX_OK)
       << error.getErrorText();
   EXPECT_EQ(error.getErrorCount(), 0u);
   this->fixture.checkRoundTrip(reply);
 }
 
 TYPED_TEST(StatementConnectionContract, CursorsAreNamedInTurnAndEndWithTheirTransaction) {
-  StatementConnection& c = this->fixture.connection();
-  EncodedString name(ORVEX_StringEncodingType::Ascii, c.getAllocator());
+  const Session::StatementRoles c = this->fixture.roles();
+  EncodedString name(ORVEX_StringEncodingType::Ascii, c.home.getAllocator());
   for (const char* expected : {"SQLCURS_1", "SQLCURS_2"}) {
-    c.initStatementCursorName(name);
+    c.home.initStatementCursorName(name);
     EXPECT_STREQ(name.buffer(), expected);
   }
 
   constexpr std::int32_t COMMIT = 20;
   constexpr std::int32_t NONE = 21;
-  const std::uint64_t now = c.currentTransactionNumber();
-  EXPECT_TRUE(c.isCursorOpenInCurrentTransaction(NONE, now));
-  EXPECT_FALSE(c.isCursorOpenInCurrentTransaction(NONE, now + 1));
-  EXPECT_TRUE(c.isCursorOpenInCurrentTransaction(COMMIT, now + 1));
+  const std::uint64_t now = c.transaction.currentTransactionNumber();
+  EXPECT_TRUE(c.requests.isCursorOpenInCurrentTransaction(NONE, now));
+  EXPECT_FALSE(c.requests.isCursorOpenInCurrentTransaction(NONE, now + 1));
+  EXPECT_TRUE(c.requests.isCursorOpenInCurrentTransaction(COMMIT, now + 1));
 }
 
 // A prefetch double: records what the connection asks of it and answers
@@ -134,32 +132,32 @@ class PrefetchDouble final : public Session::OutstandingPrefetch {
 };
 
 TYPED_TEST(StatementConnectionContract, AnOutstandingPrefetchTakesItsReplyFirst) {
-  StatementConnection& c = this->fixture.connection();
-  EXPECT_EQ(c.packetSize(), 1048576u);
+  const Session::StatementRoles c = this->fixture.roles();
+  EXPECT_EQ(c.requests.packetSize(), 1048576u);
   PrefetchDouble prefetch;
-  c.setOutstandingPrefetch(&prefetch);
-  EXPECT_EQ(c.outstandingPrefetch(), &prefetch);
-  Error error(c.getAllocator());
-  c.joinToCurrentTransaction(c.primaryConnectionForStatement(), false, error);
+  c.requests.setOutstandingPrefetch(&prefetch);
+  EXPECT_EQ(c.requests.outstandingPrefetch(), &prefetch);
+  Error error(c.home.getAllocator());
+  c.requests.joinToCurrentTransaction(c.transaction.primaryConnectionForStatement(), false, error);
   ASSERT_FALSE(prefetch.calls.empty());
   EXPECT_EQ(prefetch.calls.back(), "cache");
   prefetch.calls.clear();
 
-  RequestPacket request(c.traceRuntime(), c.getAllocator());
+  RequestPacket request(c.home.traceRuntime(), c.home.getAllocator());
   ReplyPacket reply;
   const std::uint32_t none = 0;
   // A cancelled prefetch: the request is not sent and fails with the
   // prefetch's error.
   prefetch.result = ORVEX_NOT_OK;
-  ASSERT_TRUE(testing::buildCommandRequest(c, request, error, "PING"));
-  EXPECT_EQ(c.sqlaexecute(0, request, reply, none, error, false, true), ORVEX_NOT_OK);
+  ASSERT_TRUE(testing::buildCommandRequest(c.requests, request, error, "PING"));
+  EXPECT_EQ(c.requests.sqlaexecute(0, request, reply, none, error, false, true), ORVEX_NOT_OK);
   EXPECT_EQ(prefetch.calls, std::vector<std::string>{"for request"});
   EXPECT_EQ(error.getErrorCode(), 139);
   // Once it took its reply, the request goes.
   prefetch.result = ORVEX_OK;
-  c.setOutstandingPrefetch(nullptr);
-  ASSERT_TRUE(testing::buildCommandRequest(c, request, error, "PING"));
-  ASSERT_EQ(c.sqlaexecute(0, request, reply, none, error, false, true), ORVEX_OK)
+  c.requests.setOutstandingPrefetch(nullptr);
+  ASSERT_TRUE(testing::buildCommandRequest(c.requests, request, error, "PING"));
+  ASSERT_EQ(c.requests.sqlaexecute(0, request, reply, none, error, false, true), ORVEX_OK)
       << error.getErrorText();
   this->fixture.checkRoundTrip(reply);
 }
@@ -173,19 +171,20 @@ TEST(StatementConnectionRouting, AStatementWithoutLocationRunsOnThePrimary) {
   testing::ConnectedSystemConnection t;
   ASSERT_TRUE(t.system().started()) << t.system().output();
   ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
-  StatementConnection& c = t.c;
+  const Session::StatementRoles c = t.c.roles();
   const std::int32_t anchor = t.c.getAnchorConnectionId();
   ASSERT_NE(anchor, 0);
 
   std::uint32_t index = NO_LOCATION_INDEX;
-  EXPECT_EQ(c.selectPhysicalConnection(StatementLocations{}, index, false, t.error), anchor);
+  EXPECT_EQ(c.routing.selectPhysicalConnection(StatementLocations{}, index, false, t.error),
+            anchor);
   EXPECT_EQ(t.c.getPrimaryConnectionId(), anchor);
-  EXPECT_EQ(c.selectPhysicalConnection(SiteTypeVolumeId{}, true, t.error), anchor);
-  ConnectionIdSet ids(c.getAllocator());
-  ASSERT_TRUE(c.getAllPhysicalConnections(ids, StatementLocations{}, false, t.error));
+  EXPECT_EQ(c.routing.selectPhysicalConnection(SiteTypeVolumeId{}, true, t.error), anchor);
+  ConnectionIdSet ids(c.home.getAllocator());
+  ASSERT_TRUE(c.routing.getAllPhysicalConnections(ids, StatementLocations{}, false, t.error));
   ASSERT_EQ(ids.size(), 1u);
   EXPECT_EQ(*ids.begin(), anchor);
-  EXPECT_EQ(c.primaryConnectionForStatement(), anchor);
+  EXPECT_EQ(c.transaction.primaryConnectionForStatement(), anchor);
   EXPECT_EQ(t.error.getErrorCount(), 0u) << t.error.getErrorText();
 }
 

@@ -1,24 +1,20 @@
 // The installed statement factory; see statement_factory.h.
 #include "interfaces/orvex/impl/connection/statement_factory.h"
 
-#include <atomic>
+#include "interfaces/orvex/impl/connection/installed_part.h"
 
 namespace ORVEX::Session {
 
 namespace {
 
-// Constant-initialised, so that an installation during another file's
-// static initialisation finds it ready.
-std::atomic<StatementFactory*> installedFactory{nullptr};
+constinit InstalledPart<StatementFactory> installedFactory;
 
 }  // namespace
 
 StatementFactory* installStatementFactory(StatementFactory* factory) noexcept {
-  return installedFactory.exchange(factory, std::memory_order_acq_rel);
+  return installedFactory.install(factory);
 }
 
-StatementFactory* installedStatementFactory() noexcept {
-  return installedFactory.load(std::memory_order_acquire);
-}
+StatementFactory* installedStatementFactory() noexcept { return installedFactory.get(); }
 
 }  // namespace ORVEX::Session

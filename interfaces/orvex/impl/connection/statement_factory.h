@@ -25,23 +25,24 @@ class Statement;
 
 namespace ORVEX::Session {
 
-class StatementConnection;
+class ItemHome;
+struct StatementRoles;
 
 class StatementFactory {
  public:
   virtual ~StatementFactory() = default;
 
-  // A new statement (direct execution) or prepared statement of
-  // `connection`, on the connection's allocator; null with the reason on
-  // connection.error().
-  virtual Statement* createStatement(StatementConnection& connection) noexcept = 0;
-  virtual PreparedStatement* createPreparedStatement(StatementConnection& connection) noexcept = 0;
-  // Adds the statement's profile counters into the connection's
-  // (StatementConnection::collectStatementCounters), destroys it and frees
-  // it through the connection's allocator.
-  virtual void releaseStatement(StatementConnection& connection, Statement* statement) noexcept = 0;
-  virtual void releaseStatement(StatementConnection& connection,
-                                PreparedStatement* statement) noexcept = 0;
+  // A new statement (direct execution) or prepared statement holding the
+  // roles `connection` of its connection (statement_roles.h), on the
+  // connection's allocator; null with the reason on
+  // connection.home.error().
+  virtual Statement* createStatement(const StatementRoles& connection) noexcept = 0;
+  virtual PreparedStatement* createPreparedStatement(const StatementRoles& connection) noexcept = 0;
+  // Adds the statement's profile counters into those of the connection
+  // whose item home is `home` (ItemHome::collectStatementCounters),
+  // destroys it and frees it through the connection's allocator.
+  virtual void releaseStatement(ItemHome& home, Statement* statement) noexcept = 0;
+  virtual void releaseStatement(ItemHome& home, PreparedStatement* statement) noexcept = 0;
 
  protected:
   StatementFactory() = default;

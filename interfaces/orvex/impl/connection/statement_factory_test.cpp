@@ -33,7 +33,7 @@ std::string callWords(const RecordingStatementFactory& factory) {
 TEST(StatementFactory, TheConnectionCreatesAndReleasesThroughTheInstalledFactory) {
   testing::SessionRuntime s;
   Session::Connection& c = s.connection();
-  Session::StatementConnection* const asStatementsSeeIt = &c;
+  Session::ItemHome* const asStatementsSeeIt = &c;
   {
     RecordingStatementFactory factory;
     Statement* statement = c.createStatement();

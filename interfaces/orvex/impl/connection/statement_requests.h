@@ -1,8 +1,9 @@
 // ORVEX::Session::StatementRequests: the requests of a statement, a
 // result set or a LOB as its logical connection carries them: request
 // buffers, the round trip and its send-now-receive-later form, the
-// outstanding prefetch, and the release of the server's cursors and
-// statements (server_object_release.h). One of the roles of
+// physical connection a request on a cursor or a locator is sent on, the
+// outstanding prefetch, and the server's cursors, statements and the LOBs
+// kept alive (server_object_release.h). One of the roles of
 // StatementConnection (statement_connection.h), whose rules hold here.
 #pragma once
 
@@ -37,6 +38,12 @@ class StatementRequests {
   // The packet size of the connection's physical connections (the
   // anchor's), 1,048,576 while there is none.
   virtual std::uint64_t packetSize() const noexcept = 0;
+  // The physical connection a request on a server object of physical
+  // connection `connectionId` (a cursor, a locator) is sent on, joined to
+  // the current transaction (`isForWriteCommand`: a write command); 0 with
+  // the reason in `error`.
+  virtual std::int32_t joinToCurrentTransaction(std::int32_t connectionId, bool isForWriteCommand,
+                                                Error& error) = 0;
   // One round trip on physical connection `connectionId`: send, receive and
   // the common reply step; the reply in `reply`, errors in `error`.
   // An outstanding prefetch takes its reply in first (below).
@@ -77,12 +84,37 @@ class StatementRequests {
 
   // ---- Server cursors and statements ----
 
+  // False only for a cursor of holdability 21 (held over neither commit
+  // nor rollback) opened in another transaction than the current one: the
+  // server closed it.
+  virtual bool isCursorOpenInCurrentTransaction(std::int32_t holdability,
+                                                std::uint64_t transactionNumber) const noexcept = 0;
   // CLOSERESULTSET for `id` (left to the last kept-alive LOB of the
   // cursor, when there is one): 0 or 1 with the request's errors in
   // `error`.
   virtual ORVEX_Retcode closeCursor(const ResultSetId& id, Error& error) noexcept = 0;
   // Drops the server's statement `id`; leaves no error.
   virtual void dropStatement(const StatementId& id) noexcept = 0;
+
+  // ---- Kept-alive LOBs (server_object_release.h) ----
+
+  // The LOB layer's store of the LOBs kept alive on the connection; null
+  // until the first is kept alive. The connection owns the store it is
+  // given (made on its allocator) and destroys it at its end.
+  virtual KeepAliveLOBStore* keepAliveLOBStore() noexcept { return nullptr; }
+  virtual void adoptKeepAliveLOBStore(KeepAliveLOBStore* store) noexcept { (void)store; }
+  // The next keep-alive index (an atomic count; the first is 1).
+  virtual std::int64_t nextLOBIndex() noexcept { return 0; }
+  // One more kept-alive LOB of cursor `id`, under the internal mutex.
+  // Raises zqtc::bad_alloc.
+  virtual void registerKeepAliveCursor(const ResultSetId& id) { (void)id; }
+  // Closes the kept-alive LOB `lob` (its read LOB and handle removed, its
+  // cursor dropped when it was the last of a closed result set). 1 when
+  // the store does not hold it.
+  virtual ORVEX_Retcode closeKeepAliveLOB(const void* lob) noexcept {
+    (void)lob;
+    return ORVEX_NOT_OK;
+  }
 
  protected:
   StatementRequests() = default;

@@ -1,9 +1,9 @@
 // ORVEX::Session::TransactionView: the transaction of a logical connection
-// as its statements see it: the join of a physical connection, the
-// primary, the transaction counter and state, the isolation level, commit
-// and rollback, the switches the key operations of client-side encryption
-// turn, the hooks after DDL, commit and rollback, and the implicit
-// distributed transaction of prepared executions. One of the roles of
+// as its statements see it: the primary, the transaction counter and
+// state, the isolation level, commit and rollback, the switches the key
+// operations of client-side encryption turn, the hooks after DDL, commit
+// and rollback, and the implicit distributed transaction of prepared
+// executions. One of the roles of
 // StatementConnection (statement_connection.h), whose rules hold here.
 #pragma once
 
@@ -12,21 +12,12 @@
 
 #include "interfaces/orvex/retcode.h"
 
-namespace ORVEX {
-class Error;
-}
-
 namespace ORVEX::Session {
 
 class TransactionView {
  public:
   virtual ~TransactionView() = default;
 
-  // The physical connection to send on for `connectionId`, joined to the
-  // current transaction (`isForWriteCommand`: a write command); 0 with the
-  // reason in `error`.
-  virtual std::int32_t joinToCurrentTransaction(std::int32_t connectionId, bool isForWriteCommand,
-                                                Error& error) = 0;
   // The transaction's primary connection, chosen first (the first usable
   // one) when no transaction runs and none is set; 0 while there is none.
   virtual std::int32_t primaryConnectionForStatement() = 0;

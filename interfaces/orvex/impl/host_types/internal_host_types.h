@@ -1,6 +1,7 @@
 // The host types and string encodings that the library handles but the
 // exported headers (host_type.h, string_encoding_type.h) do not name: the
-// UTF-16 forms of text and the UTF-16 and CESU-8 forms of a LOB handle. An
+// UTF-16 forms of text and the UTF-16 and CESU-8 forms of a LOB handle; and
+// the one table of the string encoding each character host type holds. An
 // application binds them by number; their numbers never change, like those
 // of the named ones. Everything here is constant; any thread may read it.
 #pragma once
@@ -8,6 +9,7 @@
 #include <cstdint>
 
 #include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/string_encoding_type.h"
 
 namespace ORVEX {
 
@@ -53,6 +55,30 @@ constexpr std::int32_t lobPieceHostType(std::int32_t hostType) noexcept {
       return HOSTTYPE_UTF16_LE;
     case HOSTTYPE_CESU8_LOB:
       return ORVEX_HOSTTYPE_CESU8;
+    default:
+      return 0;
+  }
+}
+
+// The string encoding (ORVEX_StringEncodingType) of the characters of
+// `hostType`: ASCII, UTF8, CESU8, and UCS2 and UCS4 of either byte order;
+// 0 for any other host type.
+constexpr std::int32_t characterHostEncoding(std::int32_t hostType) noexcept {
+  switch (hostType) {
+    case ORVEX_HOSTTYPE_ASCII:
+      return ORVEX_StringEncodingType::Ascii;
+    case ORVEX_HOSTTYPE_UTF8:
+      return ORVEX_StringEncodingType::UTF8;
+    case ORVEX_HOSTTYPE_UCS2_BE:
+      return ORVEX_StringEncodingType::UCS2;
+    case ORVEX_HOSTTYPE_UCS2_LE:
+      return ORVEX_StringEncodingType::UCS2_LE;
+    case ORVEX_HOSTTYPE_CESU8:
+      return ORVEX_StringEncodingType::CESU8;
+    case ORVEX_HOSTTYPE_UCS4_BE:
+      return ORVEX_StringEncodingType::UCS4;
+    case ORVEX_HOSTTYPE_UCS4_LE:
+      return ORVEX_StringEncodingType::UCS4_LE;
     default:
       return 0;
   }

@@ -15,10 +15,13 @@ namespace {
 struct LiveHandleTable {
   Synchronization::SystemMutex mutex;
   AddressSet handles;  // a flat table: recording a handle allocates nothing of its own
-  // Counts the handles forgotten so far: a thread's record of the handles
-  // it found live holds while no handle has been forgotten since.
-  std::atomic<std::uint64_t> forgotten{0};
 };
+
+// Counts the handles forgotten so far, counted up under the table's mutex:
+// a thread's record of the handles it found live holds while no handle has
+// been forgotten since. Constant-initialised, so that the check of a
+// recorded handle reads it without the table.
+std::atomic<std::uint64_t> forgottenHandles{0};
 
 LiveHandleTable& liveHandleTable() noexcept {
   static LiveHandleTable* table = new LiveHandleTable();  // lives to the end of the process
@@ -87,7 +90,7 @@ bool registerLiveHandles(std::initializer_list<const void*> handles) noexcept {
   // Forgets count up under the mutex too: no handle is forgotten between
   // the inserts and this read.
   if (handles.size() != 0 && *handles.begin() != nullptr) {
-    recentLiveHandles.keep(*handles.begin(), t.forgotten.load(std::memory_order_relaxed));
+    recentLiveHandles.keep(*handles.begin(), forgottenHandles.load(std::memory_order_relaxed));
   }
   return true;
 }
@@ -97,30 +100,45 @@ void unregisterLiveHandle(const void* handle) noexcept { unregisterLiveHandles({
 void unregisterLiveHandles(std::initializer_list<const void*> handles) noexcept {
   LiveHandleTable& t = liveHandleTable();
   const std::lock_guard<Synchronization::SystemMutex> guard(t.mutex);
-  for (const void* handle : handles) t.handles.erase(handle);
+  for (const void* handle : handles) {
+    if (handle != nullptr) t.handles.erase(handle);
+  }
   // After the erases: a thread that reads the new count finds the handles
   // gone from the table.
-  const std::uint64_t before = t.forgotten.fetch_add(1, std::memory_order_release);
+  const std::uint64_t before = forgottenHandles.fetch_add(1, std::memory_order_release);
   recentLiveHandles.forgot(handles, before);
 }
 
-bool isLiveHandle(const void* handle) noexcept {
-  if (handle == nullptr) return false;
+namespace {
+
+// isLiveHandle for a handle the thread has not found live since the last
+// forget: the table under its mutex. `forgotten` was read before.
+[[gnu::noinline]] bool isLiveInTable(const void* handle, std::uint64_t forgotten) noexcept {
   LiveHandleTable& t = liveHandleTable();
-  // Read before the table: a handle forgotten after this read, while the
-  // table is searched, leaves a count that no longer matches.
-  const std::uint64_t forgotten = t.forgotten.load(std::memory_order_acquire);
-  RecentLiveHandles& recent = recentLiveHandles;
-  for (std::size_t i = 0; i < RecentLiveHandles::SIZE; ++i) {
-    if (recent.handles[i] == handle && recent.forgotten[i] == forgotten) return true;
-  }
   bool live = false;
   {
     const std::lock_guard<Synchronization::SystemMutex> guard(t.mutex);
     live = t.handles.contains(handle);
   }
-  if (live) recent.keep(handle, forgotten);
+  if (live) recentLiveHandles.keep(handle, forgotten);
   return live;
+}
+
+}  // namespace
+
+bool isLiveHandle(const void* handle) noexcept {
+  if (handle == nullptr) return false;
+  // Read before the table: a handle forgotten after this read, while the
+  // table is searched, leaves a count that no longer matches.
+  const std::uint64_t forgotten = forgottenHandles.load(std::memory_order_acquire);
+  const RecentLiveHandles& recent = recentLiveHandles;
+  for (std::size_t i = 0; i < RecentLiveHandles::SIZE; ++i) {
+    if (recent.handles[i] == handle) {
+      if (recent.forgotten[i] == forgotten) return true;
+      break;
+    }
+  }
+  return isLiveInTable(handle, forgotten);
 }
 
 }  // namespace ORVEX

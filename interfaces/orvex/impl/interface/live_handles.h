@@ -22,8 +22,8 @@ bool registerLiveHandle(const void* handle) noexcept;
 bool registerLiveHandles(std::initializer_list<const void*> handles) noexcept;
 // Forgets `handle`; nothing when it is not recorded.
 void unregisterLiveHandle(const void* handle) noexcept;
-// Forgets every handle of `handles`, as unregisterLiveHandle, under one
-// hold of the mutex.
+// Forgets every handle of `handles` (null ones stand for none), as
+// unregisterLiveHandle, under one hold of the mutex.
 void unregisterLiveHandles(std::initializer_list<const void*> handles) noexcept;
 // True while `handle` is recorded.
 bool isLiveHandle(const void* handle) noexcept;

@@ -2,7 +2,7 @@
 // private key, their public key registered on the server; dropped from the
 // key store after the server dropped them. The parameter checks and the
 // trace lines every key operation shares.
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/encryption/algorithms.h"
 #include "interfaces/orvex/impl/encryption/key_generator.h"
 #include "interfaces/orvex/impl/key_administration/internal_sql.h"
@@ -16,7 +16,7 @@ namespace CE = ClientEncryption;
 
 void KeyOperations::trace(std::uint32_t level, const char* text,
                           const zqtc::string& more) const noexcept {
-  call_.connection.connectionTrace().line(TRACE_SHIFT_DEBUG, level, text, more.c_str());
+  call_.connection.home.connectionTrace().line(TRACE_SHIFT_DEBUG, level, text, more.c_str());
 }
 
 std::int32_t KeyOperations::algorithmNumber(const EncodedString& name) noexcept {
@@ -25,8 +25,8 @@ std::int32_t KeyOperations::algorithmNumber(const EncodedString& name) noexcept 
 
 bool KeyOperations::stringParameterIsValid(const char* name, const EncodedString& value) const noexcept {
   if (!value.isEmpty()) return true;
-  call_.connection.connectionTrace().line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_ERROR, "Property Name: ", name,
-                                          " is empty");
+  call_.connection.home.connectionTrace().line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_ERROR,
+                                               "Property Name: ", name, " is empty");
   return false;
 }
 
@@ -34,8 +34,8 @@ bool KeyOperations::bytesParameterIsValid(const char* name,
                                           const zqtc::vector<std::uint8_t>& value) const noexcept {
   // An id is the 16 bytes of a key id; fewer are as good as none.
   if (value.size() >= 16) return true;
-  call_.connection.connectionTrace().line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_ERROR, "Property Name: ", name,
-                                          " is NULL");
+  call_.connection.home.connectionTrace().line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_ERROR,
+                                               "Property Name: ", name, " is NULL");
   return false;
 }
 
@@ -88,7 +88,7 @@ ORVEX_Retcode KeyOperations::dropReplyKeys(const char* traceText, const EncodedS
                                            DropFromCache drop) {
   zqtc::string nameText(allocator());
   appendText(nameText, name);
-  for (const Session::ClientEncryptionKeyId& key : call_.connection.affectedKeyIds()) {
+  for (const Session::ClientEncryptionKeyId& key : call_.connection.home.affectedKeyIds()) {
     const UUIDHandle id = uuidOf(key.bytes);
     zqtc::string line("'", allocator());
     line += id->toHexString();

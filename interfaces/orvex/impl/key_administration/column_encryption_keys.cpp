@@ -1,7 +1,7 @@
 // Column encryption keys: made by the client and sent to the server only
 // wrapped with a key pair's public key; copies for further key pairs; the
 // cache entries of keys the server dropped.
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/encryption/algorithms.h"
 #include "interfaces/orvex/impl/encryption/cipher_factory.h"
 #include "interfaces/orvex/impl/encryption/key_generator.h"
@@ -24,7 +24,7 @@ void appendKeyName(zqtc::string& sql, const EncodedString& schema, const Encoded
   sql += quoteWith(key, '"');
 }
 
-ORVEX_Retcode run(Session::StatementConnection& connection, const zqtc::string& sql) {
+ORVEX_Retcode run(const Session::StatementRoles& connection, const zqtc::string& sql) {
   InternalStatement statement(connection);
   if (!statement.exists()) return ORVEX_NOT_OK;
   return statement.execute(sql);

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "crypto/shared/common/wipe_memory.h"
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/encryption/algorithms.h"
 #include "interfaces/orvex/impl/encryption/cipher_factory.h"
+#include "interfaces/orvex/impl/error_codes/runtime_error_table.h"
 #include "interfaces/orvex/impl/key_administration/internal_sql.h"
 #include "interfaces/orvex/impl/key_administration/key_operations.h"
 #include "interfaces/orvex/impl/key_administration/key_sql_texts.h"
-#include "interfaces/orvex/impl/error_codes/runtime_error_table.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/exception.h"
 
@@ -19,7 +19,7 @@ namespace ORVEX::KeyAdministration {
 namespace CE = ClientEncryption;
 
 zqtc::allocator& KeyOperations::allocator() const noexcept {
-  return call_.connection.getAllocator();
+  return call_.connection.home.getAllocator();
 }
 
 UUIDHandle KeyOperations::uuidOf(const std::uint8_t* bytes) const {

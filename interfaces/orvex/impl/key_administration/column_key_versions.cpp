@@ -5,7 +5,7 @@
 // other key pair that holds a version. What the server accepted stays.
 #include <cstdio>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/encryption/algorithms.h"
 #include "interfaces/orvex/impl/encryption/key_generator.h"
 #include "interfaces/orvex/impl/key_administration/internal_sql.h"
@@ -170,8 +170,8 @@ ORVEX_Retcode KeyOperations::createNewColumnEncryptionKeyVersion(const EncodedSt
   if (cache_.checkKeystorePassword(password(), *this) != 0) return ORVEX_NOT_OK;
   InternalStatement statement(call_.connection);
   if (!statement.exists()) return ORVEX_NOT_OK;
-  bool autoCommit = call_.connection.sessionSettings().autoCommit;
-  bool ddlAutoCommit = call_.connection.isDDLAutocommit();
+  bool autoCommit = call_.connection.settings.sessionSettings().autoCommit;
+  bool ddlAutoCommit = call_.connection.transaction.isDDLAutocommit();
   zqtc::string table(a);
   ORVEX_Retcode result = ORVEX_OK;
   const auto fail = [&](const char* text) {

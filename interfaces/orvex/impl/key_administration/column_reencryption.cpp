@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
 #include "interfaces/orvex/impl/key_administration/internal_sql.h"
 #include "interfaces/orvex/impl/key_administration/key_operations.h"
@@ -20,7 +21,6 @@
 #include "interfaces/orvex/impl/resultset/result_set_metadata.h"
 #include "interfaces/orvex/impl/resultset/row_set.h"
 #include "interfaces/orvex/impl/translators/translator.h"
-#include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/sql_type.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/exception.h"
@@ -162,25 +162,26 @@ ORVEX_Retcode KeyOperations::transformColumns(const EncodedString& schema, const
     return ORVEX_NOT_OK;
   }
   if (primaryKey.empty()) {
-    call_.connection.connectionTrace().line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_ERROR,
-                                            "Property Name: ", "primary_key", " is empty");
+    call_.connection.home.connectionTrace().line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_ERROR,
+                                                 "Property Name: ", "primary_key", " is empty");
     return ORVEX_NOT_OK;
   }
-  Session::StatementConnection& c = call_.connection;
+  const Session::StatementRoles& c = call_.connection;
   zqtc::allocator& a = allocator();
   const zqtc::string quotedSchema = quoteWith(schema, '"');
   const zqtc::string quotedTable = quoteWith(table, '"');
   Transform t;
   t.records = columns.size();
   t.primaryKeys = primaryKey.size();
-  if (c.sessionSettings().cseAlterTableBatchSize > 0) t.batchSize = c.sessionSettings().cseAlterTableBatchSize;
+  if (c.settings.sessionSettings().cseAlterTableBatchSize > 0)
+    t.batchSize = c.settings.sessionSettings().cseAlterTableBatchSize;
   t.lock = zqtc::string("LOCK TABLE ", a) + quotedSchema + "." + quotedTable + " IN EXCLUSIVE MODE";
   t.finishText =
       zqtc::string("ALTER TABLE ", a) + quotedSchema + "." + quotedTable + " FINISH CLIENTSIDE ENCRYPTION";
 
-  int savedLevel = c.getTransactionIsolation();
-  bool autoCommit = c.sessionSettings().autoCommit;
-  bool ddlAutoCommit = c.isDDLAutocommit();
+  int savedLevel = c.transaction.getTransactionIsolation();
+  bool autoCommit = c.settings.sessionSettings().autoCommit;
+  bool ddlAutoCommit = c.transaction.isDDLAutocommit();
   ORVEX_Retcode result = ORVEX_OK;
   {
     InternalPreparedStatement select(c);
@@ -238,9 +239,10 @@ ORVEX_Retcode KeyOperations::transformColumns(const EncodedString& schema, const
     result = rc;
   }
   // The finish phase left the connection at read committed.
-  const ORVEX_Retcode restored = savedLevel != REPEATABLE_READ ? restoreIsolationLevel(savedLevel)
-                                 : t.finish ? c.setIsolationLevelForKeyAdministration(REPEATABLE_READ)
-                                            : ORVEX_OK;
+  const ORVEX_Retcode restored =
+      savedLevel != REPEATABLE_READ ? restoreIsolationLevel(savedLevel)
+      : t.finish ? c.transaction.setIsolationLevelForKeyAdministration(REPEATABLE_READ)
+                 : ORVEX_OK;
   if (restored != ORVEX_OK && result == ORVEX_OK) {
     setRuntimeError(RuntimeError::ALTER_COLUMN_FAILED_WITH_REASON, "Failed to restore isolation level");
     result = restored;
@@ -337,15 +339,15 @@ void KeyOperations::transformRowBatch(Transform& t, ResultSet& rows) {
     std::this_thread::sleep_for(std::chrono::seconds(SERIALIZATION_WAIT_SECONDS));
     t.update->error().clear();
   }
-  if (!t.finish && call_.connection.commit() != ORVEX_OK) {
-    raiseWithItemError("Failed to to commit updated data", call_.connection.error());
+  if (!t.finish && call_.connection.transaction.commit() != ORVEX_OK) {
+    raiseWithItemError("Failed to to commit updated data", call_.connection.home.error());
   }
 }
 
 KeyOperations::TransformStep KeyOperations::finishClientsideEncryption(Transform& t) {
-  Session::StatementConnection& c = call_.connection;
+  const Session::StatementRoles& c = call_.connection;
   if (!t.finish) {
-    if (c.setIsolationLevelForKeyAdministration(READ_COMMITTED) != ORVEX_OK) {
+    if (c.transaction.setIsolationLevelForKeyAdministration(READ_COMMITTED) != ORVEX_OK) {
       throwAlterTableError("Could not set ISOLATION LEVEL to READ COMMITTED");
     }
     InternalStatement lock(c);

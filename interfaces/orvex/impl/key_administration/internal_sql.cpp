@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/connection/statement_factory.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/error_codes/orvex_errors.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
@@ -11,14 +12,13 @@
 #include "interfaces/orvex/impl/resultset/row_set.h"
 #include "interfaces/orvex/impl/statement/statement.h"
 #include "interfaces/orvex/impl/translators/translator.h"
-#include "interfaces/orvex/host_type.h"
 #include "zqt/base/error_record.h"
 #include "zqt/base/exception.h"
 #include "zqt/base/msgarg.h"
 
 namespace ORVEX::KeyAdministration {
 
-InternalStatement::InternalStatement(Session::StatementConnection& connection) noexcept
+InternalStatement::InternalStatement(const Session::StatementRoles& connection) noexcept
     : connection_(connection) {
   if (Session::StatementFactory* factory = Session::installedStatementFactory()) {
     statement_ = factory->createStatement(connection);
@@ -28,11 +28,12 @@ InternalStatement::InternalStatement(Session::StatementConnection& connection) n
 InternalStatement::~InternalStatement() {
   closeResult();
   if (statement_ != nullptr) {
-    Session::installedStatementFactory()->releaseStatement(connection_, statement_);
+    Session::installedStatementFactory()->releaseStatement(connection_.home, statement_);
   }
 }
 
-InternalPreparedStatement::InternalPreparedStatement(Session::StatementConnection& connection) noexcept
+InternalPreparedStatement::InternalPreparedStatement(
+    const Session::StatementRoles& connection) noexcept
     : connection_(connection) {
   if (Session::StatementFactory* factory = Session::installedStatementFactory()) {
     statement_ = factory->createPreparedStatement(connection);
@@ -40,7 +41,8 @@ InternalPreparedStatement::InternalPreparedStatement(Session::StatementConnectio
 }
 
 InternalPreparedStatement::~InternalPreparedStatement() {
-  if (statement_ != nullptr) Session::installedStatementFactory()->releaseStatement(connection_, statement_);
+  if (statement_ != nullptr)
+    Session::installedStatementFactory()->releaseStatement(connection_.home, statement_);
 }
 
 ORVEX_Retcode InternalStatement::execute(const zqtc::string& sql) noexcept {

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/encryption/keys.h"
 #include "interfaces/orvex/impl/translators/owned_bytes.h"
 #include "interfaces/orvex/retcode.h"
@@ -29,9 +30,6 @@ class ResultSet;
 class ResultSetMetaData;
 class RowSet;
 class Statement;
-namespace Session {
-class StatementConnection;
-}
 }  // namespace ORVEX
 
 namespace ORVEX::KeyAdministration {
@@ -40,7 +38,7 @@ class InternalStatement {
  public:
   // A new statement of `connection`; none (exists() false) when the
   // factory made none.
-  explicit InternalStatement(Session::StatementConnection& connection) noexcept;
+  explicit InternalStatement(const Session::StatementRoles& connection) noexcept;
   ~InternalStatement();
   InternalStatement(const InternalStatement&) = delete;
   InternalStatement& operator=(const InternalStatement&) = delete;
@@ -67,7 +65,7 @@ class InternalStatement {
   RowSet& rows() const noexcept { return *rows_; }
 
  private:
-  Session::StatementConnection& connection_;
+  Session::StatementRoles connection_;
   Statement* statement_ = nullptr;
   ResultSet* resultSet_ = nullptr;
   ResultSetMetaData* metadata_ = nullptr;
@@ -78,14 +76,14 @@ class InternalStatement {
 // none (get() null) when the factory made none.
 class InternalPreparedStatement {
  public:
-  explicit InternalPreparedStatement(Session::StatementConnection& connection) noexcept;
+  explicit InternalPreparedStatement(const Session::StatementRoles& connection) noexcept;
   ~InternalPreparedStatement();
   InternalPreparedStatement(const InternalPreparedStatement&) = delete;
   InternalPreparedStatement& operator=(const InternalPreparedStatement&) = delete;
   PreparedStatement* get() const noexcept { return statement_; }
 
  private:
-  Session::StatementConnection& connection_;
+  Session::StatementRoles connection_;
   PreparedStatement* statement_ = nullptr;
 };
 

@@ -37,7 +37,7 @@ class KeyOperationsTest : public ORVEX::testing::StoreFixture {
 };
 
 TEST_F(KeyOperationsTest, IdsShorterThanAKeyIdAreRefusedUnread) {
-  const Session::KeyAdministrationCall call{connection_, "Store-Pass1", "", item_, error_};
+  const Session::KeyAdministrationCall call{connection_.roles(), "Store-Pass1", "", item_, error_};
   KeyOperations operations(call, cache_);
   zqtc::allocator& a = zqtc::allocator::get_default();
   for (const KeyAdministration action :

@@ -5,7 +5,7 @@
 // out of the key store again.
 #include <cstdio>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/encryption/algorithms.h"
 #include "interfaces/orvex/impl/encryption/key_generator.h"
 #include "interfaces/orvex/impl/key_administration/internal_sql.h"
@@ -85,8 +85,8 @@ ORVEX_Retcode KeyOperations::createNewClientKeypairVersion(const EncodedString& 
   trace(TRACE_LEVEL_INFO, "Creating keypair with ID ", newId->toHexString() + " as new version of " + nameText);
 
   InternalStatement statement(call_.connection);
-  bool autoCommit = call_.connection.sessionSettings().autoCommit;
-  bool ddlAutoCommit = call_.connection.isDDLAutocommit();
+  bool autoCommit = call_.connection.settings.sessionSettings().autoCommit;
+  bool ddlAutoCommit = call_.connection.transaction.isDDLAutocommit();
   zqtc::string table(a);
   ORVEX_Retcode result = ORVEX_OK;
   const auto fail = [&](const char* text) {
@@ -128,7 +128,7 @@ ORVEX_Retcode KeyOperations::createNewClientKeypairVersion(const EncodedString& 
   }
 
   std::vector<UUIDHandle> olderVersions;
-  for (const Session::ClientEncryptionKeyId& id : call_.connection.affectedKeyIds()) {
+  for (const Session::ClientEncryptionKeyId& id : call_.connection.home.affectedKeyIds()) {
     olderVersions.push_back(uuidOf(id.bytes));
   }
   char count[24];
@@ -184,7 +184,7 @@ ORVEX_Retcode KeyOperations::createNewClientKeypairVersion(const EncodedString& 
     fail("No keypair version found in the local store to decrypt one of the CEK copies");
   }
   statement.closeResult();
-  if (result == ORVEX_OK) call_.connection.commit();
+  if (result == ORVEX_OK) call_.connection.transaction.commit();
   return end();
 }
 

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/connection/statement_factory.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/key_administration/internal_sql.h"
 #include "interfaces/orvex/impl/key_administration/key_operations.h"
 #include "interfaces/orvex/impl/key_administration/key_sql_texts.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
-#include "interfaces/orvex/host_type.h"
 #include "zqt/base/bad_alloc.h"
 
 namespace ORVEX::KeyAdministration {
@@ -98,7 +98,7 @@ const char* KeyOperations::callWithKeyIdTable(InternalStatement& statement, zqtc
   if (createKeyIdTable(table, ids, keyPairIds) != ORVEX_OK) {
     return "Failed to create temporary Key ID table.";
   }
-  call_.connection.commit();
+  call_.connection.transaction.commit();
   call += table;
   call += after;
   return statement.execute(call) != ORVEX_OK ? callFailed : nullptr;

@@ -34,7 +34,7 @@ TEST_F(KeyRotationSqlAgainstTheServer, AKeyIdTableIsTheUsersAndHoldsEveryId) {
   store->setFileName(path().c_str());
   ClientEncryption::ClientEncryptionKeyCache cache(*store);
   Error error(s.c.getAllocator());
-  const Session::KeyAdministrationCall call{s.c, "Store-Pass1", "", item_, error};
+  const Session::KeyAdministrationCall call{s.c.roles(), "Store-Pass1", "", item_, error};
   KeyOperations operations(call, cache);
   zqtc::allocator& a = s.c.getAllocator();
 
@@ -54,17 +54,22 @@ TEST_F(KeyRotationSqlAgainstTheServer, AKeyIdTableIsTheUsersAndHoldsEveryId) {
   EXPECT_EQ(name.rfind("LOGON-USER.__KEYIDS_", 0), 0u) << name;
 
   try {
-  InternalStatement query(s.c);
-  const std::string local = "\"" + name.substr(name.find('.') + 1) + "\"";
-  const zqtc::string sql(("SELECT CAST(COUNT(*) AS TEXT), MIN(ENCRYPTED_WITH_KEYPAIR_ID), MAX(ENCRYPTED_WITH_KEYPAIR_ID) "
-                          "FROM " + local).c_str(), a);
-  ASSERT_TRUE(query.query(sql));
-  std::size_t length = 0;
-  const Conversion::OwnedBytes count = readStringColumn(query, 1, length, a, "count");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(count.data()), length), "25000");
-  const Conversion::OwnedBytes first = readStringColumn(query, 2, length, a, "first");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.data()), length), ids[0]->toHexString().c_str());
-  query.closeResult();
+    InternalStatement query(s.c.roles());
+    const std::string local = "\"" + name.substr(name.find('.') + 1) + "\"";
+    const zqtc::string sql(("SELECT CAST(COUNT(*) AS TEXT), MIN(ENCRYPTED_WITH_KEYPAIR_ID), "
+                            "MAX(ENCRYPTED_WITH_KEYPAIR_ID) "
+                            "FROM " +
+                            local)
+                               .c_str(),
+                           a);
+    ASSERT_TRUE(query.query(sql));
+    std::size_t length = 0;
+    const Conversion::OwnedBytes count = readStringColumn(query, 1, length, a, "count");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(count.data()), length), "25000");
+    const Conversion::OwnedBytes first = readStringColumn(query, 2, length, a, "first");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.data()), length),
+              ids[0]->toHexString().c_str());
+    query.closeResult();
   } catch (const zqtc::exception& e) {
     FAIL() << messageOf(e).c_str();
   }

@@ -4,32 +4,32 @@
 // step's end drops its key id table first); the isolation level raised to
 // repeatable read for a re-encryption and set back after it. Nothing here
 // rolls back.
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/key_administration/key_operations.h"
 
 namespace ORVEX::KeyAdministration {
 
 ORVEX_Retcode KeyOperations::suspendAutoCommit(bool& savedAutoCommit, bool& savedDDLAutoCommit) {
-  Session::StatementConnection& c = call_.connection;
-  const bool autoCommit = c.sessionSettings().autoCommit;
-  const bool ddlAutoCommit = c.isDDLAutocommit();
+  const Session::StatementRoles& c = call_.connection;
+  const bool autoCommit = c.settings.sessionSettings().autoCommit;
+  const bool ddlAutoCommit = c.transaction.isDDLAutocommit();
   if (autoCommit) {
-    c.setAutoCommitForKeyAdministration(false);
-  } else if (const ORVEX_Retcode rc = c.commit(); rc != ORVEX_OK) {
+    c.transaction.setAutoCommitForKeyAdministration(false);
+  } else if (const ORVEX_Retcode rc = c.transaction.commit(); rc != ORVEX_OK) {
     return rc;
   }
   ORVEX_Retcode result = ORVEX_OK;
-  if (ddlAutoCommit) result = c.setDDLAutocommit(false);
+  if (ddlAutoCommit) result = c.transaction.setDDLAutocommit(false);
   savedAutoCommit = autoCommit;
   savedDDLAutoCommit = ddlAutoCommit;
   return result;
 }
 
 ORVEX_Retcode KeyOperations::restoreAutoCommit(bool autoCommit, bool ddlAutoCommit) {
-  Session::StatementConnection& c = call_.connection;
-  if (const ORVEX_Retcode rc = c.commit(); rc != ORVEX_OK) return rc;
-  if (autoCommit) c.setAutoCommitForKeyAdministration(true);
-  return ddlAutoCommit ? c.setDDLAutocommit(true) : ORVEX_OK;
+  const Session::StatementRoles& c = call_.connection;
+  if (const ORVEX_Retcode rc = c.transaction.commit(); rc != ORVEX_OK) return rc;
+  if (autoCommit) c.transaction.setAutoCommitForKeyAdministration(true);
+  return ddlAutoCommit ? c.transaction.setDDLAutocommit(true) : ORVEX_OK;
 }
 
 ORVEX_Retcode KeyOperations::endRotationStep(const zqtc::string& keyIdTable, bool autoCommit,
@@ -45,14 +45,14 @@ ORVEX_Retcode KeyOperations::endRotationStep(const zqtc::string& keyIdTable, boo
 }
 
 ORVEX_Retcode KeyOperations::switchToRepeatableRead(int& savedLevel) {
-  savedLevel = call_.connection.getTransactionIsolation();
+  savedLevel = call_.connection.transaction.getTransactionIsolation();
   if (savedLevel == REPEATABLE_READ) return ORVEX_OK;
-  return call_.connection.setIsolationLevelForKeyAdministration(REPEATABLE_READ);
+  return call_.connection.transaction.setIsolationLevelForKeyAdministration(REPEATABLE_READ);
 }
 
 ORVEX_Retcode KeyOperations::restoreIsolationLevel(int level) {
   if (level == REPEATABLE_READ) return ORVEX_OK;
-  return call_.connection.setIsolationLevelForKeyAdministration(level);
+  return call_.connection.transaction.setIsolationLevelForKeyAdministration(level);
 }
 
 }  // namespace ORVEX::KeyAdministration

@@ -42,7 +42,7 @@ class LOBHost;
 class ReadLOBHost;
 class WriteLOBHost;
 namespace Session {
-class StatementConnection;
+class ItemHome;
 }
 
 class LOBOwner {
@@ -55,8 +55,9 @@ class LOBOwner {
   virtual const ConnectionItem& lobErrorItem() const noexcept = 0;
   // The allocator handles of this owner live on.
   virtual zqtc::allocator& lobAllocator() noexcept = 0;
-  // The logical connection whose API mutex guards the item; null: none.
-  virtual Session::StatementConnection* lobConnection() noexcept = 0;
+  // The logical connection (its item home) whose API mutex guards the
+  // item; null: none.
+  virtual Session::ItemHome* lobConnection() noexcept = 0;
 
  protected:
   virtual ~LOBOwner() = default;

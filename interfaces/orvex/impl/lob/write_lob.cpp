@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "interfaces/orvex/impl/host_types/internal_host_types.h"
 #include "interfaces/orvex/impl/lob/lob.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
 #include "interfaces/orvex/impl/text/unicode_conversion.h"
@@ -99,32 +100,14 @@ std::int32_t WriteLOB::getDataHostType() const noexcept {
 }
 
 std::int32_t WriteLOB::getDataEncoding() const noexcept {
-  switch (getDataHostType()) {
-    case ORVEX_HOSTTYPE_UTF8:
-    case ORVEX_HOSTTYPE_UTF8_CLOB:
-      return ORVEX_StringEncodingType::UTF8;
-    case ORVEX_HOSTTYPE_UCS2_BE:
-    case ORVEX_HOSTTYPE_UCS2_BE_CLOB:
-      return ORVEX_StringEncodingType::UCS2;
-    case ORVEX_HOSTTYPE_UCS2_LE:
-    case ORVEX_HOSTTYPE_UCS2_LE_CLOB:
-      return ORVEX_StringEncodingType::UCS2_LE;
-    case HOSTTYPE_UTF16_BE:
-    case HOSTTYPE_UTF16_BE_LOB:
-      return ENCODING_UTF16;
-    case HOSTTYPE_UTF16_LE:
-    case HOSTTYPE_UTF16_LE_LOB:
-      return ENCODING_UTF16_LE;
-    case ORVEX_HOSTTYPE_CESU8:
-    case HOSTTYPE_CESU8_LOB:
-      return ORVEX_StringEncodingType::CESU8;
-    case ORVEX_HOSTTYPE_UCS4_BE:
-      return ORVEX_StringEncodingType::UCS4;
-    case ORVEX_HOSTTYPE_UCS4_LE:
-      return ORVEX_StringEncodingType::UCS4_LE;
-    default:
-      return ORVEX_StringEncodingType::Ascii;
-  }
+  std::int32_t type = getDataHostType();
+  if (const std::int32_t pieces = lobPieceHostType(type)) type = pieces;
+  // UTF-16 is the LOB pieces' own; the table holds the encodings of the
+  // exported character host types, and any other type is taken as ASCII.
+  if (type == HOSTTYPE_UTF16_BE) return ENCODING_UTF16;
+  if (type == HOSTTYPE_UTF16_LE) return ENCODING_UTF16_LE;
+  const std::int32_t encoding = characterHostEncoding(type);
+  return encoding != 0 ? encoding : ORVEX_StringEncodingType::Ascii;
 }
 
 ORVEX_Retcode WriteLOB::setData(const void* data, const std::int64_t* lengthIndicator,

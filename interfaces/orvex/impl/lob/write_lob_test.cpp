@@ -169,5 +169,37 @@ TEST(WriteLOB, CharacterDataIsSentAsCesu8AndLOBHandlesWaitForTheirData) {
   EXPECT_EQ(handle.getDataHostType(), 2);
 }
 
+// Each character host type's text goes out as CESU-8: "a\u00e9" in the
+// host type's own encoding is the three bytes 'a', C3, A9 of the piece.
+TEST(WriteLOB, EachCharacterHostTypeIsReadInItsOwnEncoding) {
+  struct Case {
+    std::int32_t hostType;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {ORVEX_HOSTTYPE_UTF8, std::string("a\xC3\xA9")},
+      {ORVEX_HOSTTYPE_CESU8, std::string("a\xC3\xA9")},
+      {ORVEX_HOSTTYPE_UCS2_BE, std::string("\0a\0\xE9", 4)},
+      {ORVEX_HOSTTYPE_UCS2_LE, std::string("a\0\xE9\0", 4)},
+      {ORVEX_HOSTTYPE_UCS4_BE, std::string("\0\0\0a\0\0\0\xE9", 8)},
+      {ORVEX_HOSTTYPE_UCS4_LE, std::string("a\0\0\0\xE9\0\0\0", 8)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hostType);
+    LOBFixture f;
+    auto length = static_cast<std::int64_t>(c.bytes.size());
+    WriteLOB lob(1, 1, 26, c.hostType, c.bytes.data(), c.bytes.size(), &length, false, false);
+    Part part(100);
+    P::ParametersPart parameters = part.parameters();
+    describe(lob, parameters, f);
+    ASSERT_EQ(lob.transferStream(parameters, f.item, true, true, false), ORVEX_OK);
+    EXPECT_EQ(parameters.getInt4(2), 3);
+    EXPECT_EQ(parameters.getInt1(10), 'a');
+    EXPECT_EQ(parameters.getInt1(11), 0xC3);
+    EXPECT_EQ(parameters.getInt1(12), 0xA9);
+    EXPECT_TRUE(lob.isFinished());
+  }
+}
+
 }  // namespace
 }  // namespace ORVEX::Conversion

@@ -24,11 +24,11 @@ std::int32_t deliveryEncoding(std::int32_t type) noexcept {
 
 }  // namespace
 
-KeepAliveLOBHost::KeepAliveLOBHost(Session::StatementConnection& connection) noexcept
-    : LOBHost(connection.getAllocator()),
-      ReadLOBHost(connection.getAllocator()),
-      connection_(&connection),
-      handles_(connection.getAllocator()) {}
+KeepAliveLOBHost::KeepAliveLOBHost(const Session::ItemRoles& connection) noexcept
+    : LOBHost(connection.home.getAllocator()),
+      ReadLOBHost(connection.home.getAllocator()),
+      connection_(connection),
+      handles_(connection.home.getAllocator()) {}
 
 KeepAliveLOBHost::~KeepAliveLOBHost() {
   // The registered ones go with the registry.
@@ -37,15 +37,16 @@ KeepAliveLOBHost::~KeepAliveLOBHost() {
   }
 }
 
-KeepAliveLOBHost& KeepAliveLOBHost::of(Session::StatementConnection& connection) {
-  if (auto* host = dynamic_cast<KeepAliveLOBHost*>(connection.keepAliveLOBStore())) return *host;
-  void* block = zqtc::allocator::allocate(connection.getAllocator(), sizeof(KeepAliveLOBHost));
+KeepAliveLOBHost& KeepAliveLOBHost::of(const Session::ItemRoles& connection) {
+  if (auto* host = dynamic_cast<KeepAliveLOBHost*>(connection.requests.keepAliveLOBStore()))
+    return *host;
+  void* block = zqtc::allocator::allocate(connection.home.getAllocator(), sizeof(KeepAliveLOBHost));
   auto* host = new (block) KeepAliveLOBHost(connection);
-  connection.adoptKeepAliveLOBStore(host);
+  connection.requests.adoptKeepAliveLOBStore(host);
   return *host;
 }
 
-ORVEX_Retcode KeepAliveLOBHost::keepAlive(Session::StatementConnection& connection,
+ORVEX_Retcode KeepAliveLOBHost::keepAlive(const Session::ItemRoles& connection,
                                           const ReadLOB& readLOB, const LOB& handle,
                                           const LOBResultSetId& id, bool quiet, Error& error,
                                           LOBOwner** ownerField, LOB** handleField) noexcept {
@@ -56,8 +57,8 @@ ORVEX_Retcode KeepAliveLOBHost::keepAlive(Session::StatementConnection& connecti
     error.addMemoryAllocationFailed(1);
     return ORVEX_NOT_OK;
   }
-  const std::int64_t index = connection.nextLOBIndex();
-  ReadLOB* readCopy = readLOB.cloneForKeepAlive(index, connection.getAllocator(), id, error);
+  const std::int64_t index = connection.requests.nextLOBIndex();
+  ReadLOB* readCopy = readLOB.cloneForKeepAlive(index, connection.home.getAllocator(), id, error);
   if (readCopy == nullptr) return ORVEX_NOT_OK;
   LOB* handleCopy = handle.cloneForKeepAlive(index, *host, error, quiet);
   if (handleCopy == nullptr) {
@@ -65,7 +66,7 @@ ORVEX_Retcode KeepAliveLOBHost::keepAlive(Session::StatementConnection& connecti
     return ORVEX_NOT_OK;
   }
   if (!quiet) {
-    const ConnectionTrace lines(connection.traceRuntime(), &connection);
+    const ConnectionTrace lines(connection.home.traceRuntime(), &connection.home);
     lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "LOB CLONE ", handle, " TO ", *handleCopy);
   }
   if (host->registerKeepAliveLOB(readCopy, handleCopy, id, error) != ORVEX_OK) {
@@ -84,7 +85,7 @@ ORVEX_Retcode KeepAliveLOBHost::keepAlive(Session::StatementConnection& connecti
 ORVEX_Retcode KeepAliveLOBHost::registerKeepAliveLOB(ReadLOB* readLOB, LOB* handle,
                                                      const LOBResultSetId& id,
                                                      Error& error) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Connection::registerKeepAliveLOB");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Connection::registerKeepAliveLOB");
   try {
     if (!addReadLOB(readLOB)) {
       error.addMemoryAllocationFailed(1);
@@ -113,7 +114,7 @@ ORVEX_Retcode KeepAliveLOBHost::registerKeepAliveLOB(ReadLOB* readLOB, LOB* hand
   std::memcpy(cursor.bytes, id.id, sizeof cursor.bytes);
   cursor.connectionId = id.connectionId;
   try {
-    connection_->registerKeepAliveCursor(cursor);
+    connection_.requests.registerKeepAliveCursor(cursor);
   } catch (const zqtc::exception&) {
     LOBHost::removeLOB(handle);
     forgetLastHandle();
@@ -128,7 +129,7 @@ void KeepAliveLOBHost::forgetLastHandle() noexcept {
   handles_.pop_back();
   // A first filing that failed leaves no storage behind.
   if (!handles_.empty()) return;
-  zqtc::vector<LOB*> none(connection_->getAllocator());
+  zqtc::vector<LOB*> none(connection_.home.getAllocator());
   handles_.swap(none);
 }
 
@@ -141,14 +142,14 @@ ReadLOB* KeepAliveLOBHost::readLOBOf(const LOB& lob) noexcept {
 ORVEX_Retcode KeepAliveLOBHost::read(LOB& lob, ReadLOB& readLOB, void* data,
                                      std::int64_t* lengthIndicator, std::int64_t size,
                                      bool terminate) noexcept {
-  const LOBItem item(connection_->errorItem(), connection_->error());
+  const LOBItem item(connection_.home.errorItem(), connection_.home.error());
   const std::int32_t encoding = deliveryEncoding(lob.getDataHostType());
   if (encoding < 0) {
     item.setRuntimeError(RuntimeError::INVALID_LOB);
     return ORVEX_NOT_OK;
   }
   std::int64_t offset = 0;
-  return readThroughChunks(*connection_, *this, readLOB, false, item, [&] {
+  return readThroughChunks(connection_, *this, readLOB, false, item, [&] {
     return encoding == 0
                ? readLOB.transferBinaryStream(nullptr, data, size, lengthIndicator, &offset, item)
                : readLOB.transferStream(nullptr, data, size, lengthIndicator, &offset, encoding,
@@ -159,13 +160,14 @@ ORVEX_Retcode KeepAliveLOBHost::read(LOB& lob, ReadLOB& readLOB, void* data,
 ORVEX_Retcode KeepAliveLOBHost::getData(LOB& lob, void* data, std::int64_t* lengthIndicator,
                                         std::int64_t size, std::int64_t* position, bool terminate,
                                         bool) {
-  MethodTraceScope trace(connection_->traceRuntime(), "Connection::getData");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Connection::getData");
   if (!LOBHost::checkLOB(&lob)) return trace.returns(ORVEX_NOT_OK);
-  const ConnectionTrace lines(connection_->traceRuntime(), connection_);
+  const ConnectionTrace lines(connection_.home.traceRuntime(), &connection_.home);
   lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "INDEX: ", lob.getRow());
   ReadLOB* readLOB = readLOBOf(lob);
   if (readLOB == nullptr) {
-    connection_->error().setRuntimeError(connection_->errorItem(), RuntimeError::INVALID_LOB);
+    connection_.home.error().setRuntimeError(connection_.home.errorItem(),
+                                             RuntimeError::INVALID_LOB);
     return trace.returns(ORVEX_NOT_OK);
   }
   lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "LOCATOR: ", readLOB->getLocator());
@@ -187,24 +189,25 @@ ORVEX_Retcode KeepAliveLOBHost::getDataWithPattern(LOB& lob, void* data,
                                                    std::int64_t patternLength,
                                                    std::int64_t* foundPosition, bool terminate,
                                                    bool) {
-  MethodTraceScope trace(connection_->traceRuntime(), "Connection::getData(pattern)");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Connection::getData(pattern)");
   if (!LOBHost::checkLOB(&lob)) return trace.returns(ORVEX_NOT_OK);
   ReadLOB* readLOB = readLOBOf(lob);
   if (readLOB == nullptr) {
-    connection_->error().setRuntimeError(connection_->errorItem(), RuntimeError::INVALID_LOB);
+    connection_.home.error().setRuntimeError(connection_.home.errorItem(),
+                                             RuntimeError::INVALID_LOB);
     return trace.returns(ORVEX_NOT_OK);
   }
   const std::int32_t type = lob.getDataHostType();
   const std::int32_t encoding = lobPatternEncoding(type);
   const std::int64_t start = position == nullptr ? 1 : *position;
   current_ = readLOB;
-  const LOBItem item(connection_->errorItem(), connection_->error());
+  const LOBItem item(connection_.home.errorItem(), connection_.home.error());
   std::int64_t found = 0;
-  const ORVEX_Retcode rc = findLOBRoundTrip(*connection_, *readLOB, pattern, patternLength,
-                                            encoding, type == 1, start, item, found);
+  const ORVEX_Retcode rc = findLOBRoundTrip(connection_, *readLOB, pattern, patternLength, encoding,
+                                            type == 1, start, item, found);
   if (rc != ORVEX_OK) return trace.returns(rc);
   if (foundPosition != nullptr) *foundPosition = found;
-  const ConnectionTrace lines(connection_->traceRuntime(), connection_);
+  const ConnectionTrace lines(connection_.home.traceRuntime(), &connection_.home);
   lines.line(TRACE_SHIFT_SQL, TRACE_LEVEL_INFO, "FOUND POSITION: ", found);
   readLOB->setRepositioned();
   if (size < 1) return trace.returns(ORVEX_OK);
@@ -212,23 +215,26 @@ ORVEX_Retcode KeepAliveLOBHost::getDataWithPattern(LOB& lob, void* data,
 }
 
 std::int64_t KeepAliveLOBHost::getLength(LOB& lob) {
-  MethodTraceScope trace(connection_->traceRuntime(), "Connection::getLength");
-  connection_->error().clear();
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Connection::getLength");
+  connection_.home.error().clear();
   const ReadLOB* readLOB = readLOBOf(lob);
   if (readLOB == nullptr) {
-    connection_->error().setRuntimeError(connection_->errorItem(), RuntimeError::INVALID_LOB);
+    connection_.home.error().setRuntimeError(connection_.home.errorItem(),
+                                             RuntimeError::INVALID_LOB);
     return trace.returns(std::int64_t{-1});
   }
   return trace.returns(readLOB->lengthFor(lob.getDataHostType()));
 }
 
 ORVEX_Retcode KeepAliveLOBHost::setKeepAlive(bool keepAlive, LOBOwner**, LOB**, bool) {
-  MethodTraceScope trace(connection_->traceRuntime(), "Connection::setKeepAlive");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Connection::setKeepAlive");
   trace.argument("keepalive", keepAlive);
   return trace.returns(ORVEX_NOT_OK);
 }
 
-ORVEX_Retcode KeepAliveLOBHost::closeLOB(LOB* lob) { return connection_->closeKeepAliveLOB(lob); }
+ORVEX_Retcode KeepAliveLOBHost::closeLOB(LOB* lob) {
+  return connection_.requests.closeKeepAliveLOB(lob);
+}
 
 bool KeepAliveLOBHost::checkLOB(const void* lob) const noexcept {
   return LOBHost::checkLOB(static_cast<const LOB*>(lob));

@@ -20,7 +20,7 @@
 #include <cstdint>
 
 #include "interfaces/orvex/impl/connection/server_object_release.h"
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/lob/lob.h"
 #include "interfaces/orvex/impl/lob/lob_hosts.h"
 #include "interfaces/orvex/impl/lob/read_lob.h"
@@ -35,12 +35,12 @@ class KeepAliveLOBHost final : public ReadLOBHost,
   // The connection's preferred piece size of a LOB read.
   static constexpr std::int64_t PREFERRED_LOB_DATA_SIZE = 1047552;
 
-  explicit KeepAliveLOBHost(Session::StatementConnection& connection) noexcept;
+  explicit KeepAliveLOBHost(const Session::ItemRoles& connection) noexcept;
   ~KeepAliveLOBHost() override;
 
   // The host of `connection`, made and handed to it on first use. Raises
   // zqtc::bad_alloc.
-  static KeepAliveLOBHost& of(Session::StatementConnection& connection);
+  static KeepAliveLOBHost& of(const Session::ItemRoles& connection);
 
   // Keeps the LOB of `handle`, read by `readLOB`, alive: copies both under
   // the connection's next keep-alive index into the host of `connection`,
@@ -49,7 +49,7 @@ class KeepAliveLOBHost final : public ReadLOBHost,
   // stays with its item. With `quiet` the copy is not traced. 1 with the
   // error on `error` when the copies cannot be made (the fields as they
   // were) or filed (the fields point at the host and at no handle).
-  static ORVEX_Retcode keepAlive(Session::StatementConnection& connection, const ReadLOB& readLOB,
+  static ORVEX_Retcode keepAlive(const Session::ItemRoles& connection, const ReadLOB& readLOB,
                                  const LOB& handle, const LOBResultSetId& id, bool quiet,
                                  Error& error, LOBOwner** ownerField, LOB** handleField) noexcept;
 
@@ -75,10 +75,12 @@ class KeepAliveLOBHost final : public ReadLOBHost,
   // ---- LOBOwner ----
   ReadLOBHost* lobReadHost() noexcept override { return this; }
   WriteLOBHost* lobWriteHost() noexcept override { return nullptr; }
-  Error& lobErrors() noexcept override { return connection_->error(); }
-  const ConnectionItem& lobErrorItem() const noexcept override { return connection_->errorItem(); }
-  zqtc::allocator& lobAllocator() noexcept override { return connection_->getAllocator(); }
-  Session::StatementConnection* lobConnection() noexcept override { return connection_; }
+  Error& lobErrors() noexcept override { return connection_.home.error(); }
+  const ConnectionItem& lobErrorItem() const noexcept override {
+    return connection_.home.errorItem();
+  }
+  zqtc::allocator& lobAllocator() noexcept override { return connection_.home.getAllocator(); }
+  Session::ItemHome* lobConnection() noexcept override { return &connection_.home; }
 
   // ---- Session::KeepAliveLOBStore ----
   using LOBHost::checkLOB;
@@ -98,7 +100,7 @@ class KeepAliveLOBHost final : public ReadLOBHost,
   ORVEX_Retcode read(LOB& lob, ReadLOB& readLOB, void* data, std::int64_t* lengthIndicator,
                      std::int64_t size, bool terminate) noexcept;
 
-  Session::StatementConnection* connection_;  // not owned; owns this host
+  Session::ItemRoles connection_;             // not owned; owns this host
   ReadLOB* current_ = nullptr;                // the kept-alive LOB read last
   // Every handle registered here, freed at the end; the registry holds
   // the ones still kept alive.

@@ -22,7 +22,7 @@ std::optional<ORVEX_Retcode> readNullLOBValue(Conversion::Translator& translator
   return translator.getData(field, buffer, request.hostType, item);
 }
 
-ORVEX_Retcode transferLOBData(Session::StatementConnection& connection, ReadLOBHost& host,
+ORVEX_Retcode transferLOBData(const Session::ItemRoles& connection, ReadLOBHost& host,
                               const LOBItem& lobItem, Conversion::Translator& translator,
                               const Conversion::ColumnData& field,
                               const Conversion::TranslatorItem& item, ReadLOB& lob,

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/lob/lob_hosts.h"
 #include "interfaces/orvex/impl/lob/lob_item.h"
 #include "interfaces/orvex/impl/lob/read_lob.h"
@@ -57,7 +57,7 @@ std::optional<ORVEX_Retcode> readNullLOBValue(Conversion::Translator& translator
 // `keepAliveOnRequest` a handle read whose indicator holds -7 keeps it (a
 // kept-alive handle asked for). A host type the translator cannot serve is
 // runtime error 69 naming it and `index`.
-ORVEX_Retcode transferLOBData(Session::StatementConnection& connection, ReadLOBHost& host,
+ORVEX_Retcode transferLOBData(const Session::ItemRoles& connection, ReadLOBHost& host,
                               const LOBItem& lobItem, Conversion::Translator& translator,
                               const Conversion::ColumnData& field,
                               const Conversion::TranslatorItem& item, ReadLOB& lob,

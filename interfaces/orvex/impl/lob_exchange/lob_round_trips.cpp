@@ -19,15 +19,15 @@ constexpr std::uint8_t FINDLOB = 18;
 // A request of `messageType` for the LOB's physical connection with one
 // part of `kind`, written by `fill`: 0, or the failure with its error.
 template <class Fill>
-ORVEX_Retcode lobRequest(Session::StatementConnection& c, const ReadLOB& lob,
-                         std::uint8_t messageType, std::uint8_t kind, ReplyPacket& reply,
-                         const LOBItem& item, Fill&& fill) noexcept {
-  RequestPacket packet(c.traceRuntime(), c.getAllocator());
-  if (const std::int32_t rc = c.getRequestPacket(packet, item.error(), 0); rc != 0) {
+ORVEX_Retcode lobRequest(const Session::ItemRoles& c, const ReadLOB& lob, std::uint8_t messageType,
+                         std::uint8_t kind, ReplyPacket& reply, const LOBItem& item,
+                         Fill&& fill) noexcept {
+  RequestPacket packet(c.home.traceRuntime(), c.home.getAllocator());
+  if (const std::int32_t rc = c.requests.getRequestPacket(packet, item.error(), 0); rc != 0) {
     return static_cast<ORVEX_Retcode>(rc);
   }
   const std::int32_t physical =
-      c.joinToCurrentTransaction(lob.getLocator().connectionId, false, item.error());
+      c.requests.joinToCurrentTransaction(lob.getLocator().connectionId, false, item.error());
   if (physical == 0) {
     // The connection records why it could not join on its own list; the
     // caller reads the item's.
@@ -35,8 +35,9 @@ ORVEX_Retcode lobRequest(Session::StatementConnection& c, const ReadLOB& lob,
       item.setRuntimeError(RuntimeError::LOB_READ_FAILED, lob.getColumn());
     return ORVEX_NOT_OK;
   }
-  P::RequestSegment segment = packet.addSegment(messageType, c.sessionSettings().autoCommit, false,
-                                                c.packetConnection(), physical, 0, false);
+  P::RequestSegment segment =
+      packet.addSegment(messageType, c.settings.sessionSettings().autoCommit, false,
+                        c.requests.packetConnection(), physical, 0, false);
   if (!segment.isValid()) {
     item.setRuntimeError(RuntimeError::INVALID_REQUEST_PACKET);
     return ORVEX_NOT_OK;
@@ -49,16 +50,17 @@ ORVEX_Retcode lobRequest(Session::StatementConnection& c, const ReadLOB& lob,
   if (const ORVEX_Retcode rc = fill(part); rc != ORVEX_OK) return rc;
   segment.closePart(part);
   const std::uint32_t flags = LOB_REQUEST_FLAGS;
-  const ORVEX_Retcode rc = c.sqlaexecute(physical, packet, reply, flags, item.error(), false, true);
+  const ORVEX_Retcode rc =
+      c.requests.sqlaexecute(physical, packet, reply, flags, item.error(), false, true);
   if (rc != ORVEX_OK) return rc;
   return item.error().hasError() ? ORVEX_NOT_OK : ORVEX_OK;
 }
 
 }  // namespace
 
-ORVEX_Retcode readLOBRoundTrip(Session::StatementConnection& c, ReadLOB& lob, ReplyPacket& reply,
+ORVEX_Retcode readLOBRoundTrip(const Session::ItemRoles& c, ReadLOB& lob, ReplyPacket& reply,
                                const LOBItem& item) noexcept {
-  MethodTraceScope trace(c.traceRuntime(), "ReadLOBHost::readLOB");
+  MethodTraceScope trace(c.home.traceRuntime(), "ReadLOBHost::readLOB");
   return trace.returns(lobRequest(c, lob, READLOB, P::partKindCode(P::PartKind::READLOB_REQUEST),
                                   reply, item, [&](P::Part& part) {
                                     P::ReadLOBRequestPart entries(part);
@@ -70,9 +72,9 @@ ORVEX_Retcode readLOBRoundTrip(Session::StatementConnection& c, ReadLOB& lob, Re
                                   }));
 }
 
-ORVEX_Retcode findLOBRoundTrip(Session::StatementConnection& c, const ReadLOB& lob,
-                               const void* pattern, std::int64_t length, std::int32_t encoding,
-                               bool binary, std::int64_t start, const LOBItem& item,
+ORVEX_Retcode findLOBRoundTrip(const Session::ItemRoles& c, const ReadLOB& lob, const void* pattern,
+                               std::int64_t length, std::int32_t encoding, bool binary,
+                               std::int64_t start, const LOBItem& item,
                                std::int64_t& found) noexcept {
   ReplyPacket reply;
   const ORVEX_Retcode rc = lobRequest(
@@ -83,7 +85,7 @@ ORVEX_Retcode findLOBRoundTrip(Session::StatementConnection& c, const ReadLOB& l
                       : lob.addFindCLOBRequest(entry, pattern, length, encoding, start, item);
       });
   if (rc != ORVEX_OK) return rc;
-  const ReplySegment segment = reply.getFirstSegment(&c.packetConnection());
+  const ReplySegment segment = reply.getFirstSegment(&c.requests.packetConnection());
   const P::Part part = segment.findPart(P::partKindCode(P::PartKind::FINDLOB_REPLY));
   if (!part.isValid() || part.getReadableLength() < 8) return ORVEX_NO_DATA_FOUND;
   const std::int64_t offset = part.getInt8(0);
@@ -93,10 +95,10 @@ ORVEX_Retcode findLOBRoundTrip(Session::StatementConnection& c, const ReadLOB& l
   return ORVEX_OK;
 }
 
-ORVEX_Retcode fetchNextChunk(Session::StatementConnection& c, ReadLOBHost& host, ReadLOB& lob,
+ORVEX_Retcode fetchNextChunk(const Session::ItemRoles& c, ReadLOBHost& host, ReadLOB& lob,
                              bool single, const LOBItem& item, ReplyPacket& reply) noexcept {
   if (readLOBRoundTrip(c, lob, reply, item) != ORVEX_OK) return ORVEX_NOT_OK;
-  const ReplySegment segment = reply.getFirstSegment(&c.packetConnection());
+  const ReplySegment segment = reply.getFirstSegment(&c.requests.packetConnection());
   std::int32_t count = 0;
   const ORVEX_Retcode rc =
       single ? host.updateSingleReadLOB(lob, segment, item, &count, true)

@@ -28,7 +28,7 @@
 
 #include <cstdint>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/lob/lob_hosts.h"
 #include "interfaces/orvex/impl/lob/lob_item.h"
 #include "interfaces/orvex/impl/lob/read_lob.h"
@@ -40,14 +40,14 @@ namespace ORVEX {
 // The request flags of the LOB round trips.
 inline constexpr std::uint32_t LOB_REQUEST_FLAGS = 0x42;
 
-ORVEX_Retcode readLOBRoundTrip(Session::StatementConnection& connection, ReadLOB& lob,
+ORVEX_Retcode readLOBRoundTrip(const Session::ItemRoles& connection, ReadLOB& lob,
                                ReplyPacket& reply, const LOBItem& item) noexcept;
 
 // Searches `pattern` (`length` bytes; converted from `encoding` to CESU-8,
 // or sent as it is when `binary`) from the 1-based `start`: ORVEX_OK with
 // the 1-based `found`, ORVEX_NO_DATA_FOUND without a match, ORVEX_OVERFLOW
 // for a position beyond a signed 64-bit one, else the failure.
-ORVEX_Retcode findLOBRoundTrip(Session::StatementConnection& connection, const ReadLOB& lob,
+ORVEX_Retcode findLOBRoundTrip(const Session::ItemRoles& connection, const ReadLOB& lob,
                                const void* pattern, std::int64_t length, std::int32_t encoding,
                                bool binary, std::int64_t start, const LOBItem& item,
                                std::int64_t& found) noexcept;
@@ -55,15 +55,14 @@ ORVEX_Retcode findLOBRoundTrip(Session::StatementConnection& connection, const R
 // One READLOB round trip into `reply` and the update of `host` (`single`:
 // only `lob`); the chunk of `lob` is borrowed from the reply, which the
 // caller keeps until `lob` kept or dropped it.
-ORVEX_Retcode fetchNextChunk(Session::StatementConnection& connection, ReadLOBHost& host,
-                             ReadLOB& lob, bool single, const LOBItem& item,
-                             ReplyPacket& reply) noexcept;
+ORVEX_Retcode fetchNextChunk(const Session::ItemRoles& connection, ReadLOBHost& host, ReadLOB& lob,
+                             bool single, const LOBItem& item, ReplyPacket& reply) noexcept;
 
 template <class Transfer>
-ORVEX_Retcode readThroughChunks(Session::StatementConnection& connection, ReadLOBHost& host,
+ORVEX_Retcode readThroughChunks(const Session::ItemRoles& connection, ReadLOBHost& host,
                                 ReadLOB& lob, bool single, const LOBItem& item,
                                 Transfer&& transfer) noexcept {
-  lob.setPacketSize(connection.packetSize());
+  lob.setPacketSize(connection.requests.packetSize());
   bool emptyReply = false;
   std::int64_t askedBefore = 0;
   // The reply of the last round trip, whose chunk the transfer reads in

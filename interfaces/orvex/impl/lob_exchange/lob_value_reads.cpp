@@ -1,5 +1,6 @@
 #include "interfaces/orvex/impl/lob_exchange/lob_value_reads.h"
 
+#include "interfaces/orvex/impl/host_types/internal_host_types.h"
 #include "interfaces/orvex/string_encoding_type.h"
 #include "zqt/base/exception.h"
 
@@ -11,18 +12,8 @@ const Conversion::ConnectionSettings& lobTranslatorSettings() noexcept {
 }
 
 std::int32_t lobCharacterEncoding(std::int32_t dataHostType) noexcept {
-  switch (dataHostType) {
-    case ORVEX_HOSTTYPE_ASCII:
-      return ORVEX_StringEncodingType::Ascii;
-    case ORVEX_HOSTTYPE_UTF8:
-      return ORVEX_StringEncodingType::UTF8;
-    case ORVEX_HOSTTYPE_UCS2_BE:
-      return ORVEX_StringEncodingType::UCS2;
-    case ORVEX_HOSTTYPE_UCS2_LE:
-      return ORVEX_StringEncodingType::UCS2_LE;
-    default:
-      return -1;
-  }
+  const std::int32_t encoding = characterHostEncoding(dataHostType);
+  return encoding != 0 ? encoding : -1;
 }
 
 std::int32_t lobPatternEncoding(std::int32_t dataHostType) noexcept {

@@ -23,9 +23,10 @@ namespace ORVEX {
 // read converts nothing that the connection's settings change).
 const Conversion::ConnectionSettings& lobTranslatorSettings() noexcept;
 
-// The encoding of the characters of a LOB handle's data host type: ASCII
-// (2), UTF-8 (4), UCS-2 big-endian (20) and little-endian (21); -1 for
-// any other type (BINARY, 1, among them).
+// The encoding of the characters of a LOB handle's data host type (ASCII,
+// 2; UTF-8, 4; UCS-2 big-endian, 20, and little-endian, 21), as
+// characterHostEncoding gives it; -1 for a type of no characters (BINARY,
+// 1, among them).
 std::int32_t lobCharacterEncoding(std::int32_t dataHostType) noexcept;
 
 // The encoding of a search pattern by the data host type of the handle

@@ -57,7 +57,7 @@ struct StepTrace {
 
 void SendReceiveSteps::setCurrentPhysicalConnection(const PhysicalHandle& physical) noexcept {
   PhysicalHandle previous;  // released after the slot is unlocked
-  std::lock_guard<platform::Mutex> hold(slotMutex_);
+  std::lock_guard<Synchronization::WordLock> hold(slotMutex_);
   previous = std::move(current_);
   current_ = physical;
   if (current_) current_->setBusy(true);
@@ -65,13 +65,13 @@ void SendReceiveSteps::setCurrentPhysicalConnection(const PhysicalHandle& physic
 
 void SendReceiveSteps::clearCurrentPhysicalConnection() noexcept {
   PhysicalHandle previous;  // released after the slot is unlocked
-  std::lock_guard<platform::Mutex> hold(slotMutex_);
+  std::lock_guard<Synchronization::WordLock> hold(slotMutex_);
   if (current_) current_->setBusy(false);
   previous = std::move(current_);
 }
 
 SendReceiveSteps::PhysicalHandle SendReceiveSteps::getCurrentPhysicalConnection() const noexcept {
-  std::lock_guard<platform::Mutex> hold(slotMutex_);
+  std::lock_guard<Synchronization::WordLock> hold(slotMutex_);
   return current_;
 }
 

@@ -19,10 +19,10 @@
 #include <cstdint>
 #include <string>
 
+#include "basisclient/synchronization/word_lock.h"
 #include "interfaces/orvex/impl/physicalconnection/profile_counters.h"
 #include "interfaces/orvex/impl/protocol/shared_reference.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
-#include "platform/mutex.h"
 
 namespace zqtc {
 class allocator;
@@ -101,10 +101,10 @@ class SendReceiveSteps {
 
   PacketConnection* connection_;
   zqtc::allocator* allocator_;
-  // Guards current_ against cancel and abort. A plain mutex: nothing that
-  // holds it takes it again (a reference the slot drops is released after
-  // it is unlocked).
-  mutable platform::Mutex slotMutex_;
+  // Guards current_ against cancel and abort. A plain word lock: nothing
+  // that holds it takes it again (a reference the slot drops is released
+  // after it is unlocked), and a round trip takes it twice.
+  mutable Synchronization::WordLock slotMutex_;
   PhysicalHandle current_;  // the physical connection with a request in flight
   std::atomic<bool> receiving_{false};
   std::atomic<bool> reconnecting_{false};  // read by cancel on other threads

@@ -1,6 +1,6 @@
 #include "interfaces/orvex/impl/preparedstatement/itab_reader.h"
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/itab/chunk_header_trace.h"
 #include "interfaces/orvex/impl/itab/itab_chunk.h"
 #include "interfaces/orvex/impl/preparedstatement/parse_info.h"
@@ -47,7 +47,7 @@ VersionedItabReader::VersionedItabReader(PreparedStatement& statement, bool loca
       hash_(statement.itemAllocator()) {}
 
 ORVEX_Retcode VersionedItabReader::read(std::uint32_t maxFetchSize) noexcept {
-  MethodTraceScope trace(statement_.connection().traceRuntime(),
+  MethodTraceScope trace(statement_.connection().home.traceRuntime(),
                          "VersionedItabReader<ExecuteReadParamData_v0_0>::read");
   if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
     *out << "maxFetchSize=" << maxFetchSize << '\n';
@@ -81,10 +81,10 @@ void VersionedItabReader::dropLOBs() noexcept {
 
 ORVEX_Retcode VersionedItabReader::executeItab(std::uint32_t maxFetchSize) noexcept {
   PreparedStatement& s = statement_;
-  Session::StatementConnection& c = s.connection();
-  MethodTraceScope trace(c.traceRuntime(), "VersionedItabReader<V>::executeItab");
+  const Session::StatementRoles& c = s.connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "VersionedItabReader<V>::executeItab");
   traceArguments(trace, maxFetchSize);
-  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(c.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     printItabCommand(out << "\n::EXECUTE SELECT ITAB ", s)
         << " [" << static_cast<const void*>(this) << "]\n";
   });
@@ -93,7 +93,7 @@ ORVEX_Retcode VersionedItabReader::executeItab(std::uint32_t maxFetchSize) noexc
     if (attempt > 0) {
       const std::int32_t code = s.itemErrors().getErrorCode();
       if (code == SESSION_RECONNECTED) {
-        const ConnectionTrace lines = c.connectionTrace();
+        const ConnectionTrace lines = c.home.connectionTrace();
         if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
           try {
             printCurrentTime(*out << "\n::RECONNECT CONTEXT - VersionedItabReader::executeItab ")
@@ -106,7 +106,7 @@ ORVEX_Retcode VersionedItabReader::executeItab(std::uint32_t maxFetchSize) noexc
         }
       } else if (code == HINT_ROUTING_FAILED) {
         // The secondary site waits; this attempt goes to the primary.
-        c.backOffHintRouting();
+        c.routing.backOffHintRouting();
         toPrimary = true;
       } else if (code == FALLBACK_TO_PRIMARY) {
         toPrimary = true;
@@ -129,11 +129,13 @@ ORVEX_Retcode VersionedItabReader::executeItab(std::uint32_t maxFetchSize) noexc
     std::uint64_t size = 0;  // the connection's packet size
     if (table != nullptr) {
       const std::uint64_t room = itabParameterPartSize(*table);
-      size = room > ~std::uint64_t{0} - c.packetSize() ? ~std::uint64_t{0} : c.packetSize() + room;
+      size = room > ~std::uint64_t{0} - c.requests.packetSize() ? ~std::uint64_t{0}
+                                                                : c.requests.packetSize() + room;
     }
-    RequestPacket packet(c.traceRuntime(), c.getAllocator());
-    if (c.getRequestPacket(packet, s.itemErrors(), size) != 0) return trace.returns(ORVEX_NOT_OK);
-    const StatementSettings& settings = c.sessionSettings();
+    RequestPacket packet(c.home.traceRuntime(), c.home.getAllocator());
+    if (c.requests.getRequestPacket(packet, s.itemErrors(), size) != 0)
+      return trace.returns(ORVEX_NOT_OK);
+    const StatementSettings& settings = c.settings.sessionSettings();
     P::RequestSegment segment = beginSegment(packet, EXECUTE_ITAB, id, statement.id);
     if (!segment.isValid()) return trace.returns(ORVEX_NOT_OK);
     ORVEX_Retcode rc = s.writeItabQueryParameters(packet, segment, itab);
@@ -154,13 +156,13 @@ ORVEX_Retcode VersionedItabReader::executeItab(std::uint32_t maxFetchSize) noexc
     const std::uint32_t flags = info != nullptr && info->prepareAttribute() != 0xFF
                                     ? FORCE_ROUTED_EXECUTE_FLAGS
                                     : EXECUTE_FLAGS;
-    rc = c.sqlaexecute(id, packet, reply, flags, s.itemErrors(), false, true);
+    rc = c.requests.sqlaexecute(id, packet, reply, flags, s.itemErrors(), false, true);
     s.recordSend(settings.autoCommit);
     if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) {
       const std::int32_t code = s.itemErrors().getErrorCode();
       if ((code == SESSION_RECONNECTED || code == HINT_ROUTING_FAILED ||
            code == FALLBACK_TO_PRIMARY) &&
-          c.allowsStatementRetry() && attempt < MAX_RETRIES) {
+          c.requests.allowsStatementRetry() && attempt < MAX_RETRIES) {
         continue;
       }
       dropLOBs();
@@ -185,16 +187,17 @@ ORVEX_Retcode VersionedItabReader::executeItab(std::uint32_t maxFetchSize) noexc
 
 ORVEX_Retcode VersionedItabReader::fetchNextChunk(std::uint32_t maxFetchSize) noexcept {
   PreparedStatement& s = statement_;
-  Session::StatementConnection& c = s.connection();
-  MethodTraceScope trace(c.traceRuntime(), "VersionedItabReader::fetchNextChunk");
+  const Session::StatementRoles& c = s.connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "VersionedItabReader::fetchNextChunk");
   traceArguments(trace, maxFetchSize);
-  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(c.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     printCurrentTime(out << "\n::READ SHM CHUNK ")
         << " [" << static_cast<const void*>(this) << "]\nRESULTSET ID: ";
     printResultSetId(out, resultSet_) << '\n';
   });
-  RequestPacket packet(c.traceRuntime(), c.getAllocator());
-  if (c.getRequestPacket(packet, s.itemErrors(), 0) != 0) return trace.returns(ORVEX_NOT_OK);
+  RequestPacket packet(c.home.traceRuntime(), c.home.getAllocator());
+  if (c.requests.getRequestPacket(packet, s.itemErrors(), 0) != 0)
+    return trace.returns(ORVEX_NOT_OK);
   P::RequestSegment segment = beginSegment(packet, FETCH_NEXT_ITAB, resultSet_.connectionId, 0);
   if (!segment.isValid()) return trace.returns(ORVEX_NOT_OK);
   if (segment.addResultSetIDPart(P::loadInt64(resultSet_.bytes)) != 0 ||
@@ -203,8 +206,8 @@ ORVEX_Retcode VersionedItabReader::fetchNextChunk(std::uint32_t maxFetchSize) no
     return trace.returns(ORVEX_NOT_OK);
   }
   ReplyPacket reply;
-  const ORVEX_Retcode rc = c.sqlaexecute(resultSet_.connectionId, packet, reply, FETCH_FLAGS,
-                                         s.itemErrors(), false, false);
+  const ORVEX_Retcode rc = c.requests.sqlaexecute(resultSet_.connectionId, packet, reply,
+                                                  FETCH_FLAGS, s.itemErrors(), false, false);
   if (failed(s.itemErrors())) return trace.returns(retcodeFromError(s.itemErrors()));
   if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) return trace.returns(rc);
   const ORVEX_Retcode parsed = parseResult(reply);
@@ -212,9 +215,9 @@ ORVEX_Retcode VersionedItabReader::fetchNextChunk(std::uint32_t maxFetchSize) no
 }
 
 ORVEX_Retcode VersionedItabReader::parseResult(ReplyPacket& reply) noexcept {
-  Session::StatementConnection& c = statement_.connection();
-  MethodTraceScope trace(c.traceRuntime(), "VersionedItabReader::parseResult");
-  const ReplySegment segment = reply.getFirstSegment(&c.packetConnection());
+  const Session::StatementRoles& c = statement_.connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "VersionedItabReader::parseResult");
+  const ReplySegment segment = reply.getFirstSegment(&c.requests.packetConnection());
   if (!segment.isValid()) {
     statement_.itemErrors().setRuntimeError(statement_, RuntimeError::INVALID_REPLY_PACKET);
     return trace.returns(ORVEX_NOT_OK);
@@ -222,10 +225,10 @@ ORVEX_Retcode VersionedItabReader::parseResult(ReplyPacket& reply) noexcept {
   const std::int16_t functionCode = segment.getFunctionCode();
   switch (functionCode) {
     case 11:
-      c.onCommit();
+      c.transaction.onCommit();
       return trace.returns(ORVEX_OK);
     case 12:
-      c.onRollback();
+      c.transaction.onRollback();
       return trace.returns(ORVEX_OK);
     case 5:
     case 6:
@@ -246,7 +249,7 @@ ORVEX_Retcode VersionedItabReader::parseResult(ReplyPacket& reply) noexcept {
 
 ORVEX_Retcode VersionedItabReader::handleReplySegment(std::int32_t connectionId,
                                                       const ReplySegment& segment) {
-  MethodTraceScope trace(statement_.connection().traceRuntime(),
+  MethodTraceScope trace(statement_.connection().home.traceRuntime(),
                          "VersionedItabReader<ExecuteReadParamData_v0_0>::handleReplySegment");
   if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
     *out << "ccid=" << connectionId << '\n';
@@ -261,7 +264,7 @@ ORVEX_Retcode VersionedItabReader::handleReplySegment(std::int32_t connectionId,
     if (k == kind(P::PartKind::RESULTSETID)) {
       part.copyOut(resultSet_.bytes, 0, sizeof resultSet_.bytes);
       resultSetSeen = true;
-      sqlTrace(statement_.connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+      sqlTrace(statement_.connection().home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
         printResultSetId(out << "RECEIVED RESULTSET ID:", resultSet_) << '\n';
       });
     } else if (k == kind(P::PartKind::RESULTSETOPTIONS)) {
@@ -332,7 +335,7 @@ ORVEX_Retcode VersionedItabReader::takeCachedView(const P::Part& part) noexcept 
     view.lastRefreshSet = true;
     view.lastRefresh = static_cast<std::uint64_t>(refreshed);
   }
-  sqlTrace(statement_.connection(), TRACE_LEVEL_INFO,
+  sqlTrace(statement_.connection().home, TRACE_LEVEL_INFO,
            [&](zqtc::ostream& out) { printCachedView(out, view) << '\n'; });
   if (!view.maxAgeSet && !view.lastRefreshSet) return ORVEX_OK;
   return statement_.addMetaResultSet(view);
@@ -353,7 +356,7 @@ bool VersionedItabReader::unpack(const P::Part& part) noexcept {
                                             r.decompressFailure);
     return false;
   }
-  sqlTrace(statement_.connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(statement_.connection().home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "ITAB RESULT CHUNK:" << static_cast<const void*>(destination) << '\n'
         << "        HEADER: \n";
     Itab::printChunkHeader(out, Itab::readChunkHeader(destination));
@@ -364,9 +367,9 @@ bool VersionedItabReader::unpack(const P::Part& part) noexcept {
 }
 
 void VersionedItabReader::close() noexcept {
-  MethodTraceScope trace(statement_.connection().traceRuntime(), "VersionedItabReader::close");
+  MethodTraceScope trace(statement_.connection().home.traceRuntime(), "VersionedItabReader::close");
   if (state_ != EXHAUSTED && !resultSet_.isEmpty()) {
-    statement_.connection().closeCursor(resultSet_, statement_.itemErrors());
+    statement_.connection().requests.closeCursor(resultSet_, statement_.itemErrors());
     resultSet_ = Session::ResultSetId{};  // closed once
   }
   record_ = nullptr;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/itab_parts.h"
@@ -133,12 +133,13 @@ ErrorTraceRuntime* ItabTransfer::getErrorTraceRuntime() const noexcept {
 P::RequestSegment ItabTransfer::beginSegment(RequestPacket& packet, std::uint8_t messageType,
                                              std::int32_t connectionId,
                                              std::int64_t statementId) noexcept {
-  Session::StatementConnection& c = statement_.connection();
-  const StatementSettings& settings = c.sessionSettings();
+  const Session::StatementRoles& c = statement_.connection();
+  const StatementSettings& settings = c.settings.sessionSettings();
   const std::int64_t timeout =
       settings.queryTimeoutSupported ? std::int64_t{statement_.getQueryTimeout()} : 0;
-  P::RequestSegment segment = packet.addSegment(messageType, settings.autoCommit, false,
-                                                c.packetConnection(), connectionId, timeout, false);
+  P::RequestSegment segment =
+      packet.addSegment(messageType, settings.autoCommit, false, c.requests.packetConnection(),
+                        connectionId, timeout, false);
   if (!segment.isValid()) {
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REQUEST_PACKET);
     return P::RequestSegment();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/itab/chunk_header_trace.h"
 #include "interfaces/orvex/impl/itab/itab_chunk.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
@@ -41,7 +41,7 @@ VersionedItabWriter::VersionedItabWriter(PreparedStatement& statement, bool loca
     : ItabWriter(statement), record_(record), localOperation_(localOperation) {}
 
 ORVEX_Retcode VersionedItabWriter::prepareRequest(std::uint32_t& expectedRows) noexcept {
-  MethodTraceScope trace(statement_.connection().traceRuntime(),
+  MethodTraceScope trace(statement_.connection().home.traceRuntime(),
                          "VersionedItabWriter::prepareRequest");
   expectedRows = 0;
   if (record_ == nullptr || !validItabRecord(*record_)) {
@@ -70,10 +70,10 @@ ORVEX_Retcode VersionedItabWriter::prepareRequest(std::uint32_t& expectedRows) n
 
 ORVEX_Retcode VersionedItabWriter::write() noexcept {
   PreparedStatement& s = statement_;
-  Session::StatementConnection& c = s.connection();
-  MethodTraceScope trace(c.traceRuntime(), "VersionedItabWriter::write_tmp");
-  const StatementSettings& settings = c.sessionSettings();
-  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  const Session::StatementRoles& c = s.connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "VersionedItabWriter::write_tmp");
+  const StatementSettings& settings = c.settings.sessionSettings();
+  sqlTrace(c.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     printItabCommand(
         out << "\n::EXECUTE ITAB WRITE " << (settings.autoCommit ? "WITH COMMIT " : " "), s)
         << " [" << static_cast<const void*>(this) << "]\nBATCH SIZE: " << s.getRowArraySize()
@@ -107,18 +107,19 @@ ORVEX_Retcode VersionedItabWriter::write() noexcept {
   // A size past the packet size limit is refused by getRequestPacket.
   size = std::min<std::uint64_t>(size, std::numeric_limits<std::int32_t>::max()) + REQUEST_SLACK;
   if (firstRequest_) size += 88 + 16 * std::uint64_t{record_->table->fcnt};
-  if (hasPendingClientInfo(c.packetConnection(), id)) size += CLIENT_INFO_ROOM;
-  if (size < c.packetSize()) size = c.packetSize();
-  RequestPacket packet(c.traceRuntime(), c.getAllocator());
-  if (c.getRequestPacket(packet, s.itemErrors(), size) != 0) return trace.returns(ORVEX_NOT_OK);
+  if (hasPendingClientInfo(c.requests.packetConnection(), id)) size += CLIENT_INFO_ROOM;
+  if (size < c.requests.packetSize()) size = c.requests.packetSize();
+  RequestPacket packet(c.home.traceRuntime(), c.home.getAllocator());
+  if (c.requests.getRequestPacket(packet, s.itemErrors(), size) != 0)
+    return trace.returns(ORVEX_NOT_OK);
   const bool autoCommit = settings.autoCommit;
   P::RequestSegment segment =
       beginSegment(packet, firstRequest_ ? EXECUTE_ITAB : INSERT_NEXT_ITAB, id, statement.id);
   if (!segment.isValid()) return trace.returns(ORVEX_NOT_OK);
   if (firstRequest_) addKtxRequestMetadata(segment, localOperation_, *record_);
   if (!localOperation_) {
-    MethodTraceScope part(c.traceRuntime(), "VersionedItabWriter<V>::createChunkMetadataPart");
-    sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    MethodTraceScope part(c.home.traceRuntime(), "VersionedItabWriter<V>::createChunkMetadataPart");
+    sqlTrace(c.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
       // The chunk from its start to the end of its furthest segment.
       std::uint64_t extent = header.tableOffset + header.tableLength;
       if (header.boxLength != 0) extent = std::max(extent, header.boxOffset + header.boxLength);
@@ -137,10 +138,10 @@ ORVEX_Retcode VersionedItabWriter::write() noexcept {
   }
   segment.setCommit(autoCommit ? 1 : 0);
   ReplyPacket reply;
-  rc = c.sqlaexecute(id, packet, reply, FLAGS, s.itemErrors(), false, true);
+  rc = c.requests.sqlaexecute(id, packet, reply, FLAGS, s.itemErrors(), false, true);
   s.recordSend(autoCommit);
   if (rc == ORVEX_OK && expectedRows != 0) {
-    const ReplySegment answer = reply.getFirstSegment(&c.packetConnection());
+    const ReplySegment answer = reply.getFirstSegment(&c.requests.packetConnection());
     P::Part counts;
     for (P::PartCursor parts(answer); parts.next();) {
       const std::uint8_t kind = parts.part().getPartKind();

@@ -2,27 +2,27 @@
 
 #include <new>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "zqt/base/exception.h"
 
 namespace ORVEX {
 
-ParseInfo::ParseInfo(Session::StatementConnection& connection) noexcept
-    : connection_(&connection),
-      key_(connection.getAllocator()),
-      text_(connection.getAllocator()),
-      ids_(connection.getAllocator()),
-      parameters_(connection.getAllocator()),
-      columns_(connection.getAllocator()),
-      partitioning_(connection.getAllocator()),
-      locations_(connection.getAllocator()),
-      tableLocations_(connection.getAllocator()) {
-  partitioning_.setChopBlanks(connection.sessionSettings().chopBlanksInput);
+ParseInfo::ParseInfo(const Session::StatementRoles& connection) noexcept
+    : connection_(connection),
+      routing_(connection.routing),
+      key_(connection.home.getAllocator()),
+      text_(connection.home.getAllocator()),
+      ids_(connection.home.getAllocator()),
+      parameters_(connection.home.getAllocator()),
+      columns_(connection.home.getAllocator()),
+      partitioning_(connection.home.getAllocator()),
+      locations_(connection.home.getAllocator()),
+      tableLocations_(connection.home.getAllocator()) {
+  partitioning_.setChopBlanks(connection.settings.sessionSettings().chopBlanksInput);
 }
 
-ParseInfo* ParseInfo::create(Session::StatementConnection& connection, const EncodedString& text,
+ParseInfo* ParseInfo::create(const Session::StatementRoles& connection, const EncodedString& text,
                              bool scrollable) noexcept {
-  zqtc::allocator& allocator = connection.getAllocator();
+  zqtc::allocator& allocator = connection.home.getAllocator();
   void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(ParseInfo));
   if (block == nullptr) return nullptr;
   auto* info = new (block) ParseInfo(connection);
@@ -42,9 +42,9 @@ ParseInfo* ParseInfo::create(Session::StatementConnection& connection, const Enc
 void ParseInfo::releaseReference(bool dropOnServer) noexcept {
   if (--references_ != 0) return;
   if (dropOnServer) {
-    for (const Session::StatementId& id : ids_) connection_->dropStatement(id);
+    for (const Session::StatementId& id : ids_) connection_.requests.dropStatement(id);
   }
-  zqtc::allocator& allocator = connection_->getAllocator();
+  zqtc::allocator& allocator = connection_.home.getAllocator();
   this->~ParseInfo();
   zqtc::allocator::deallocate(allocator, this);
 }
@@ -59,7 +59,7 @@ Session::StatementId ParseInfo::getStatementId(std::int32_t connectionId) const 
 bool ParseInfo::setStatementId(const Session::StatementId& id) noexcept {
   for (Session::StatementId& known : ids_) {
     if (known.connectionId != id.connectionId) continue;
-    if (known.id != id.id) connection_->dropStatement(known);
+    if (known.id != id.id) connection_.requests.dropStatement(known);
     known = id;
     return true;
   }

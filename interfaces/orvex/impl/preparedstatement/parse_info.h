@@ -21,16 +21,13 @@
 
 #include "interfaces/orvex/impl/connection/parse_info_cache.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/partitioning/partitioning_tree.h"
 #include "interfaces/orvex/impl/preparedstatement/parameter_metadata.h"
 #include "interfaces/orvex/impl/resultset/result_set_metadata.h"
 #include "interfaces/orvex/impl/resultset/translator_array.h"
 #include "interfaces/orvex/impl/text/encoded_string.h"
 #include "zqt/base/vector.h"
-
-namespace ORVEX::Session {
-class StatementConnection;
-}
 
 namespace ORVEX {
 
@@ -39,8 +36,9 @@ class ParseInfo final : public ResultSetMetaData,
                         public Session::CachedParseInfo {
  public:
   // A new parse information of `text` (command encoding) with one
-  // reference; null without memory.
-  static ParseInfo* create(Session::StatementConnection& connection, const EncodedString& text,
+  // reference, on the connection of the statement whose roles are
+  // `connection`; null without memory.
+  static ParseInfo* create(const Session::StatementRoles& connection, const EncodedString& text,
                            bool scrollable) noexcept;
   ParseInfo(const ParseInfo&) = delete;
   ParseInfo& operator=(const ParseInfo&) = delete;
@@ -109,9 +107,7 @@ class ParseInfo final : public ResultSetMetaData,
   const Conversion::ColumnNames* getColumnNames(std::int32_t index) const noexcept override {
     return index > 0 ? columns_.columnNames(static_cast<std::uint32_t>(index)) : nullptr;
   }
-  Session::StatementConnection* getLockingConnection() const noexcept override {
-    return connection_;
-  }
+  Session::ItemHome* getLockingConnection() const noexcept override { return &connection_.home; }
 
   // ---- ParameterMetaData ----
 
@@ -145,10 +141,12 @@ class ParseInfo final : public ResultSetMetaData,
  private:
   void collectLocations();
 
-  explicit ParseInfo(Session::StatementConnection& connection) noexcept;
+  explicit ParseInfo(const Session::StatementRoles& connection) noexcept;
   ~ParseInfo() override = default;
 
-  Session::StatementConnection* connection_;
+  Session::ItemRoles connection_;
+  // The site types of the table locations.
+  const Session::ConnectionRouting& routing_;
   std::uint32_t references_ = 1;
   bool stale_ = false;
   zqtc::vector<std::uint8_t> key_;

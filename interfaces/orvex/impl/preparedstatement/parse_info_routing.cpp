@@ -3,7 +3,6 @@
 // docs/wire-protocol.md, "Partition information and table location").
 #include <algorithm>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/preparedstatement/parse_info.h"
 #include "interfaces/orvex/impl/protocol/part.h"
 
@@ -23,7 +22,7 @@ void ParseInfo::addTableLocations(const Communication::Protocol::Part& part) {
     const auto offset = static_cast<std::uint32_t>(i) * 4;
     if (offset + 4 > part.getReadableLength()) break;
     const auto id = static_cast<SiteVolumeId>(part.getInt4(offset));
-    tableLocations_.push_back({volumeIdOf(id), connection_->siteTypeOfSite(siteIdOf(id))});
+    tableLocations_.push_back({volumeIdOf(id), routing_.siteTypeOfSite(siteIdOf(id))});
   }
   collectLocations();
 }
@@ -31,7 +30,7 @@ void ParseInfo::addTableLocations(const Communication::Protocol::Part& part) {
 void ParseInfo::addPartitionInformation(const Communication::Protocol::Part& part,
                                         const PartitioningStatement& statement, bool first) {
   if (first) partitioning_.clear();
-  partitioning_.addPartingNode(part, statement, connection_->traceRuntime());
+  partitioning_.addPartingNode(part, statement, connection_.home.traceRuntime());
   collectLocations();
 }
 

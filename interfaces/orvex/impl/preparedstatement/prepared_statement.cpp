@@ -2,21 +2,21 @@
 // operations it answers in its own way, and its metadata.
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/preparedstatement/itab_reader.h"
 #include "interfaces/orvex/impl/preparedstatement/itab_writer.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 
 namespace ORVEX {
 
-PreparedStatement::PreparedStatement(Session::StatementConnection& connection)
-    : LOBHost(connection.getAllocator()),
+PreparedStatement::PreparedStatement(const Session::StatementRoles& connection)
+    : LOBHost(connection.home.getAllocator()),
       Statement(connection),
-      ReadLOBHost(connection.getAllocator()),
-      WriteLOBHost(connection.getAllocator()),
-      bindings_(connection.getAllocator()),
-      outputRow_(connection.getAllocator()),
-      supplied_(connection.getAllocator()) {}
+      ReadLOBHost(connection.home.getAllocator()),
+      WriteLOBHost(connection.home.getAllocator()),
+      bindings_(connection.home.getAllocator()),
+      outputRow_(connection.home.getAllocator()),
+      supplied_(connection.home.getAllocator()) {}
 
 PreparedStatement::~PreparedStatement() {
   dropItabTransfers();
@@ -52,7 +52,8 @@ ORVEX_Retcode PreparedStatement::addBatch(const char*, std::int64_t, Encoding) n
 ORVEX_Retcode PreparedStatement::executeBatch() noexcept { return dispatchExecute(); }
 
 ParameterMetaData* PreparedStatement::getParameterMetaData() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::getParameterMetaData");
+  MethodTraceScope trace(connection().home.traceRuntime(),
+                         "PreparedStatement::getParameterMetaData");
   if (parseInfo_ == nullptr) {
     itemErrors().setRuntimeError(*this, RuntimeError::NO_PREPARED_SQL_COMMAND);
     return nullptr;
@@ -61,7 +62,8 @@ ParameterMetaData* PreparedStatement::getParameterMetaData() noexcept {
 }
 
 ResultSetMetaData* PreparedStatement::getResultSetMetaData() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::getResultSetMetaData");
+  MethodTraceScope trace(connection().home.traceRuntime(),
+                         "PreparedStatement::getResultSetMetaData");
   if (parseInfo_ == nullptr) {
     itemErrors().setRuntimeError(*this, RuntimeError::NO_PREPARED_SQL_COMMAND);
     return nullptr;
@@ -70,7 +72,7 @@ ResultSetMetaData* PreparedStatement::getResultSetMetaData() noexcept {
 }
 
 Conversion::ConnectionSettings PreparedStatement::translatorSettings() const noexcept {
-  return connection().translatorSettings();
+  return connection().settings.translatorSettings();
 }
 
 }  // namespace ORVEX

@@ -95,7 +95,7 @@ class PreparedStatement : public Statement,
 
   // ---- Construction and lifetime (prepared_statement.cpp) ----
 
-  explicit PreparedStatement(Session::StatementConnection& connection);
+  explicit PreparedStatement(const Session::StatementRoles& connection);
   // Drops the result sets, then gives the parse information back.
   ~PreparedStatement() override;
 
@@ -283,7 +283,7 @@ class PreparedStatement : public Statement,
   Error& lobErrors() noexcept override { return itemErrors(); }
   const ConnectionItem& lobErrorItem() const noexcept override { return *this; }
   zqtc::allocator& lobAllocator() noexcept override { return itemAllocator(); }
-  Session::StatementConnection* lobConnection() noexcept override { return &connection(); }
+  Session::ItemHome* lobConnection() noexcept override { return &connection().home; }
 
   // ---- Statement overrides ----
 

@@ -1,6 +1,6 @@
 // Binding: the application's host variables recorded per parameter, the
 // row layout (column-wise or row-wise), the number of rows.
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/preparedstatement/traced_parameter_binding.h"
 #include "interfaces/orvex/impl/resultset/result_set_trace.h"
@@ -13,7 +13,7 @@ ORVEX_Retcode PreparedStatement::bindParameter(std::uint32_t index, std::int32_t
                                                void* data, std::int64_t* indicator,
                                                std::int64_t size, std::int64_t /*precision*/,
                                                std::int64_t scale, bool terminate) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::bindParameter");
+  MethodTraceScope trace(connection().home.traceRuntime(), "PreparedStatement::bindParameter");
   return trace.returns(bind(index, hostType, data, indicator, size, scale, terminate, false));
 }
 
@@ -21,7 +21,7 @@ ORVEX_Retcode PreparedStatement::bindParameterAddr(std::uint32_t index, std::int
                                                    void* data, std::int64_t* indicator,
                                                    std::int64_t size, bool terminate,
                                                    bool /*replay*/) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::bindParameterAddr");
+  MethodTraceScope trace(connection().home.traceRuntime(), "PreparedStatement::bindParameterAddr");
   return trace.returns(bind(index, hostType, data, indicator, size, 32767, terminate, true));
 }
 
@@ -55,7 +55,7 @@ ORVEX_Retcode PreparedStatement::bind(std::uint32_t index, std::int32_t hostType
   p.addressBinding = addressBinding;
   p.numericScale =
       scale >= INT32_MIN && scale <= INT32_MAX ? static_cast<std::int32_t>(scale) : 32767;
-  sqlTrace(connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(connection().home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     const TracedParameterBinding traced(p);
     out << BINDING_TRACE_HEADING << '\n';
     printParameterBinding(out, static_cast<std::int32_t>(index), traced) << '\n';

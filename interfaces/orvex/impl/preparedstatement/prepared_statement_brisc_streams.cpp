@@ -18,7 +18,7 @@
 // further request is sent for it.
 #include <algorithm>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
@@ -83,15 +83,15 @@ std::uint32_t PreparedStatement::streamParameterOf(std::int32_t tableId) const n
 
 ORVEX_Retcode PreparedStatement::handleBRISCStreams(ReplyPacket& reply,
                                                     std::int32_t connectionId) noexcept {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::handleBRISCStreams");
+  const Session::StatementRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "PreparedStatement::handleBRISCStreams");
   const Conversion::ConnectionSettings settings = translatorSettings();
-  Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), settings);
+  Conversion::TranslatorItem item(*this, itemErrors(), c.home.getAllocator(), settings);
   TranslatorArray& parameters = parseInfo_->parameters();
-  const bool autoCommit = c.sessionSettings().autoCommit;
+  const bool autoCommit = c.settings.sessionSettings().autoCommit;
   try {
     for (;;) {
-      const ReplySegment answer = reply.getFirstSegment(&c.packetConnection());
+      const ReplySegment answer = reply.getFirstSegment(&c.requests.packetConnection());
       if (!answer.isValid() || !carriesBRISCStreams(answer)) return trace.returns(ORVEX_OK);
       // Every stream part names a bound stream, and the room the round
       // keeps: one row of each input stream, each output result.
@@ -122,10 +122,11 @@ ORVEX_Retcode PreparedStatement::handleBRISCStreams(ReplyPacket& reply,
         }
       }
 
-      RequestPacket packet(c.traceRuntime(), c.getAllocator());
-      if (c.getRequestPacket(packet, itemErrors(), 0) != 0) return trace.returns(ORVEX_NOT_OK);
-      P::RequestSegment segment = packet.addSegment(BRISC_STREAM, autoCommit, false,
-                                                    c.packetConnection(), connectionId, 0, false);
+      RequestPacket packet(c.home.traceRuntime(), c.home.getAllocator());
+      if (c.requests.getRequestPacket(packet, itemErrors(), 0) != 0)
+        return trace.returns(ORVEX_NOT_OK);
+      P::RequestSegment segment = packet.addSegment(
+          BRISC_STREAM, autoCommit, false, c.requests.packetConnection(), connectionId, 0, false);
       if (!segment.isValid()) {
         itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REQUEST_PACKET);
         return trace.returns(ORVEX_NOT_OK);
@@ -165,8 +166,8 @@ ORVEX_Retcode PreparedStatement::handleBRISCStreams(ReplyPacket& reply,
       }
       segment.setCommit(autoCommit ? 1 : 0);
       ReplyPacket next;
-      const ORVEX_Retcode rc =
-          c.sqlaexecute(connectionId, packet, next, EXECUTE_FLAGS, itemErrors(), false, true);
+      const ORVEX_Retcode rc = c.requests.sqlaexecute(connectionId, packet, next, EXECUTE_FLAGS,
+                                                      itemErrors(), false, true);
       recordSend(autoCommit);
       next.moveTo(reply);
       if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) return trace.returns(rc);

@@ -21,7 +21,7 @@
 // character host types.
 #include <cstring>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/lob/write_lob.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_value_reads.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
@@ -57,7 +57,8 @@ std::int32_t PreparedStatement::suppliedHostType(std::int32_t hostType) noexcept
 
 ORVEX_Retcode PreparedStatement::nextParameterByIndex(std::int32_t& index,
                                                       void*& address) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::nextParameterByIndex");
+  MethodTraceScope trace(connection().home.traceRuntime(),
+                         "PreparedStatement::nextParameterByIndex");
   clearItemErrors();
   if (!dataAtExecute_) {
     itemErrors().setRuntimeError(*this, RuntimeError::NO_DATA_FOR_EXECUTION_EXPECTED);
@@ -105,7 +106,7 @@ ORVEX_Retcode PreparedStatement::startStreamingLOBs(std::size_t from) noexcept {
   streamedExecuteResult_ = rc;
   SuppliedValue& v = supplied_[from];
   const ORVEX_Retcode sent = streamPiece(v, v.bytes.data(), v.bytes.size(), false);
-  zqtc::vector<std::uint8_t> none(connection().getAllocator());
+  zqtc::vector<std::uint8_t> none(connection().home.getAllocator());
   v.bytes.swap(none);  // the collected pieces are freed
   if (sent != ORVEX_OK) endDataAtExecute();
   return sent;
@@ -127,7 +128,7 @@ ORVEX_Retcode PreparedStatement::streamPiece(const SuppliedValue& v, const void*
       hostType != ORVEX_HOSTTYPE_UCS4_LE) {
     // Request by request, as much of the piece as each takes.
     const Conversion::ConnectionSettings settings = translatorSettings();
-    Conversion::TranslatorItem pieceItem(*this, itemErrors(), connection().getAllocator(),
+    Conversion::TranslatorItem pieceItem(*this, itemErrors(), connection().home.getAllocator(),
                                          settings);
     pieceItem.setLOBOwner(this, 0);
     pieceItem.setWriteLOB(lob);
@@ -173,7 +174,7 @@ ORVEX_Retcode PreparedStatement::nextParameter(std::int16_t& index, void*& addre
 }
 
 ORVEX_Retcode PreparedStatement::putData(const void* data, const std::int64_t* indicator) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::putData");
+  MethodTraceScope trace(connection().home.traceRuntime(), "PreparedStatement::putData");
   clearItemErrors();
   if (!dataAtExecute_ || currentSupplied_ == 0) {
     itemErrors().setRuntimeError(*this, RuntimeError::NO_DATA_FOR_EXECUTION_EXPECTED);
@@ -234,7 +235,7 @@ ORVEX_Retcode PreparedStatement::putData(const void* data, const std::int64_t* i
   v.hasData = true;
   if (v.lob) {
     collectedLOBBytes_ += static_cast<std::uint64_t>(length);
-    if (collectedLOBBytes_ > connection().packetSize()) {
+    if (collectedLOBBytes_ > connection().requests.packetSize()) {
       return trace.returns(startStreamingLOBs(currentSupplied_ - 1));
     }
   }

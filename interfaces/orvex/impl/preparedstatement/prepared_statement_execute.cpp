@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/preparedstatement/traced_parameter_binding.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
@@ -104,7 +104,7 @@ bool PreparedStatement::collectDataAtExecute() {
         const Conversion::Translator* t = parameters.getTranslator(i);
         const bool lob = t != nullptr && Conversion::isLOBTypeCode(t->getTypeCode());
         if (lob != lobPass) continue;
-        supplied_.push_back(SuppliedValue(connection().getAllocator()));
+        supplied_.push_back(SuppliedValue(connection().home.getAllocator()));
         SuppliedValue& v = supplied_[supplied_.size() - 1];
         v.parameter = i;
         v.row = row;
@@ -125,7 +125,7 @@ const PreparedStatement::SuppliedValue* PreparedStatement::suppliedValue(
 }
 
 ORVEX_Retcode PreparedStatement::execute(bool onlyPutTableParameters) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::execute");
+  MethodTraceScope trace(connection().home.traceRuntime(), "PreparedStatement::execute");
   clearItemErrors();
   if (onlyPutTableParameters) {
     itemErrors().setRuntimeError(*this, RuntimeError::FEATURE_NOT_IMPLEMENTED,
@@ -154,8 +154,8 @@ ORVEX_Retcode PreparedStatement::execute(bool onlyPutTableParameters) noexcept {
 }
 
 ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::sendExecute");
+  const Session::StatementRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "PreparedStatement::sendExecute");
   const std::uint64_t rows = getRowArraySize();
   if (rows > 1) {
     for (std::uint64_t r = 0; r < rows; ++r) setRowStatus(r, -3);
@@ -178,13 +178,13 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
   // In implicit XA mode the execution is active in the server's implicit
   // distributed transaction, and joins it on a join candidate: a PREPARE
   // sent there carries the transaction id.
-  using Session::StatementConnection;
-  const bool implicitXA = c.isImplicitXAMode();
-  if (implicitXA) c.setImplicitXAState(StatementConnection::IMPLICIT_XA_ACTIVE);
+  using Session::TransactionView;
+  const bool implicitXA = c.transaction.isImplicitXAMode();
+  if (implicitXA) c.transaction.setImplicitXAState(TransactionView::IMPLICIT_XA_ACTIVE);
   try {
-    if (id == 0) id = c.primaryConnectionForStatement();
-    if (implicitXA && c.isXAJoinCandidate(id)) {
-      c.setImplicitXAState(StatementConnection::IMPLICIT_XA_JOINING);
+    if (id == 0) id = c.transaction.primaryConnectionForStatement();
+    if (implicitXA && c.transaction.isXAJoinCandidate(id)) {
+      c.transaction.setImplicitXAState(TransactionView::IMPLICIT_XA_JOINING);
     }
     for (;;) {
       Session::StatementId statement = parseInfo_->getStatementId(id);
@@ -194,17 +194,18 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
         if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) break;
         statement = parseInfo_->getStatementId(id);
       }
-      RequestPacket packet(c.traceRuntime(), c.getAllocator());
-      if (c.getRequestPacket(packet, itemErrors(), 0) != 0) {
+      RequestPacket packet(c.home.traceRuntime(), c.home.getAllocator());
+      if (c.requests.getRequestPacket(packet, itemErrors(), 0) != 0) {
         rc = ORVEX_NOT_OK;
         break;
       }
-      const StatementSettings& settings = c.sessionSettings();
+      const StatementSettings& settings = c.settings.sessionSettings();
       const bool autoCommit = settings.autoCommit;
       const std::int64_t timeout =
           settings.queryTimeoutSupported ? std::int64_t{getQueryTimeout()} : 0;
-      P::RequestSegment segment = packet.addSegment(EXECUTE, autoCommit, parseInfo_->isScrollable(),
-                                                    c.packetConnection(), id, timeout, false);
+      P::RequestSegment segment =
+          packet.addSegment(EXECUTE, autoCommit, parseInfo_->isScrollable(),
+                            c.requests.packetConnection(), id, timeout, false);
       if (!segment.isValid()) {
         itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REQUEST_PACKET);
         rc = ORVEX_NOT_OK;
@@ -235,17 +236,17 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
       segment.setCommit(autoCommit ? 1 : 0);
       const bool converterWarning = rc == ORVEX_SUCCESS_WITH_INFO;
       ReplyPacket reply;
-      rc = c.sqlaexecute(id, packet, reply, EXECUTE_FLAGS, itemErrors(), false, true);
+      rc = c.requests.sqlaexecute(id, packet, reply, EXECUTE_FLAGS, itemErrors(), false, true);
       recordSend(autoCommit);
       if (rc != ORVEX_OK && itemErrors().getErrorCode() == SESSION_RECONNECTED_CODE &&
-          resent < MAX_RESENDS && c.allowsStatementRetry()) {
+          resent < MAX_RESENDS && c.requests.allowsStatementRetry()) {
         // The session was connected anew: the same rows once more on the
         // transaction's primary, prepared there first when the statement
         // is not yet.
         ++resent;
         reply.release();
         releaseLOBParameters();  // the values go again from their start
-        id = c.primaryConnectionForStatement();
+        id = c.transaction.primaryConnectionForStatement();
         if (id == 0) break;  // the reconnect's error stands
         clearItemErrors();
         continue;
@@ -266,13 +267,13 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
       // Rows of stream parameters travel in round trips of their own; the
       // execution's reply comes after the last.
       if ((rc == ORVEX_OK || rc == ORVEX_SUCCESS_WITH_INFO) &&
-          carriesBRISCStreams(reply.getFirstSegment(&c.packetConnection()))) {
+          carriesBRISCStreams(reply.getFirstSegment(&c.requests.packetConnection()))) {
         rc = handleBRISCStreams(reply, id);
         if (rc == ORVEX_OK && itemErrors().hasError()) rc = retcodeFromError(itemErrors());
       }
       if (rc != ORVEX_OK && rc != ORVEX_SUCCESS_WITH_INFO) {
         // The rows the server reported on stand in the row status.
-        const ReplySegment segmentOfReply = reply.getFirstSegment(&c.packetConnection());
+        const ReplySegment segmentOfReply = reply.getFirstSegment(&c.requests.packetConnection());
         if (segmentOfReply.isValid() && rows > 1) {
           P::PartCursor parts(segmentOfReply);
           while (parts.next()) {
@@ -309,8 +310,8 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
     itemErrors().setFromException(*this, e, RuntimeError::UNHANDLED_EXCEPTION);
     rc = ORVEX_NOT_OK;
   }
-  if (implicitXA) c.setImplicitXAState(StatementConnection::IMPLICIT_XA_NONE);
-  c.clearXAJoinCandidates();
+  if (implicitXA) c.transaction.setImplicitXAState(TransactionView::IMPLICIT_XA_NONE);
+  c.transaction.clearXAJoinCandidates();
   // LOB values still to come keep the exchange open.
   if (!streamingLOBs_) endDataAtExecute();
   return trace.returns(rc);
@@ -318,9 +319,9 @@ ORVEX_Retcode PreparedStatement::sendExecute() noexcept {
 
 bool PreparedStatement::growParameters(RequestPacket& packet, P::RequestSegment& segment,
                                        P::ParametersPart& fields) noexcept {
-  Session::StatementConnection& c = connection();
+  const Session::StatementRoles& c = connection();
   const std::uint64_t current = packet.getSize();
-  const std::uint64_t limit = c.packetConnection().getPacketSizeLimit();
+  const std::uint64_t limit = c.requests.packetConnection().getPacketSizeLimit();
   if (current >= limit) {
     itemErrors().setRuntimeError(*this, RuntimeError::REQUEST_PACKET_TOO_LARGE);
     return false;
@@ -328,7 +329,8 @@ bool PreparedStatement::growParameters(RequestPacket& packet, P::RequestSegment&
   const std::uint64_t needed = std::min(std::max(current, MIN_GROWTH), limit - current);
   const P::ParametersPart kept = fields;
   std::uint8_t* position = fields.getHeader();
-  if (packet.resizePacket(segment, &position, needed, c.packetConnection(), itemErrors()) != 0) {
+  if (packet.resizePacket(segment, &position, needed, c.requests.packetConnection(),
+                          itemErrors()) != 0) {
     return false;
   }
   fields = P::ParametersPart(P::Part(position, packet.getBuffer() + packet.getSize()));
@@ -340,9 +342,9 @@ bool PreparedStatement::growParameters(RequestPacket& packet, P::RequestSegment&
 
 ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::RequestSegment& segment,
                                                 P::Part& part, std::uint32_t leftOut) {
-  Session::StatementConnection& c = connection();
+  const Session::StatementRoles& c = connection();
   const Conversion::ConnectionSettings settings = translatorSettings();
-  Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), settings);
+  Conversion::TranslatorItem item(*this, itemErrors(), c.home.getAllocator(), settings);
   item.setLOBOwner(this, 0);
   TranslatorArray& parameters = parseInfo_->parameters();
   const std::uint32_t count = parameters.size();
@@ -484,7 +486,7 @@ ORVEX_Retcode PreparedStatement::fillParameters(RequestPacket& packet, P::Reques
 
 void PreparedStatement::traceRowNumber(std::uint64_t row, std::uint64_t rows) noexcept {
   if (row != 1 && row % 10 != 0 && row != rows) return;
-  sqlTrace(connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(connection().home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     if (row == 1) {
       out << "INPUT PARAMETERS: \nAPPLICATION\n" << VALUE_TRACE_HEADING << '\n';
     }
@@ -495,10 +497,10 @@ void PreparedStatement::traceRowNumber(std::uint64_t row, std::uint64_t rows) no
 void PreparedStatement::traceInputValue(std::uint32_t index, const Conversion::Parameter& binding,
                                         ORVEX_Retcode rc, std::int64_t row, std::int64_t rowSize,
                                         bool supplied, bool encrypted) noexcept {
-  sqlTrace(connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(connection().home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     const TracedParameterBinding traced(binding);
     // A value supplied at execute is shown as it was put.
-    const ParameterTraceRecord record{connection().traceRuntime(),
+    const ParameterTraceRecord record{connection().home.traceRuntime(),
                                       static_cast<std::int32_t>(index),
                                       &traced,
                                       rc == ORVEX_DATA_TRUNC || rc == ORVEX_OVERFLOW ? rc : 0,
@@ -513,8 +515,8 @@ void PreparedStatement::traceInputValue(std::uint32_t index, const Conversion::P
 }
 
 ORVEX_Retcode PreparedStatement::readExecuteReply(ReplyPacket& reply) {
-  Session::StatementConnection& c = connection();
-  const ReplySegment segment = reply.getFirstSegment(&c.packetConnection());
+  const Session::StatementRoles& c = connection();
+  const ReplySegment segment = reply.getFirstSegment(&c.requests.packetConnection());
   if (!segment.isValid()) {
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
     return ORVEX_NOT_OK;

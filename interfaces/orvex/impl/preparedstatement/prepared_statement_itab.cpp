@@ -5,7 +5,7 @@
 // counts of a completed table.
 #include <new>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/itab/itab_chunk.h"
 #include "interfaces/orvex/impl/preparedstatement/itab_reader.h"
 #include "interfaces/orvex/impl/preparedstatement/itab_writer.h"
@@ -32,7 +32,7 @@ zqtc::allocated_ptr<Base> makeOn(zqtc::allocator& allocator, PreparedStatement& 
 }  // namespace
 
 ORVEX_Retcode PreparedStatement::executeItab(void* record, bool localOperation) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::executeItab");
+  MethodTraceScope trace(connection().home.traceRuntime(), "PreparedStatement::executeItab");
   clearItemErrors();
   if (record == nullptr) {
     itemErrors().setRuntimeError(*this, RuntimeError::PARAMETER_NULL_POINTER,
@@ -87,7 +87,7 @@ void PreparedStatement::dropItabTransfers() noexcept {
 ORVEX_Retcode PreparedStatement::selectPhysicalConnectionAndStatementId(
     std::int32_t& connectionId, Session::StatementId& statement, bool primary,
     bool byPartition) noexcept {
-  Session::StatementConnection& c = connection();
+  const Session::StatementRoles& c = connection();
   try {
     connectionId = primary ? 0 : parseInfo_->preparedConnectionId();
     if (!primary && byPartition) {
@@ -98,7 +98,7 @@ ORVEX_Retcode PreparedStatement::selectPhysicalConnectionAndStatementId(
         return ORVEX_NOT_OK;
       }
     }
-    if (connectionId == 0) connectionId = c.primaryConnectionForStatement();
+    if (connectionId == 0) connectionId = c.transaction.primaryConnectionForStatement();
     if (connectionId == 0) return ORVEX_NOT_OK;  // the connection's error stands
     statement = parseInfo_->getStatementId(connectionId);
     if (statement.id != 0) return ORVEX_OK;
@@ -137,7 +137,7 @@ const BriscItabParamData_v0_0* PreparedStatement::itabParameterRecord(
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_KTX_PARAMETER_DATA);
     return nullptr;
   }
-  sqlTrace(connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(connection().home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     printBriscItab(out, {record->majorVersion, record->minorVersion, record->table, record->memory,
                          record->userData, record->callback, record->tableComplete});
   });

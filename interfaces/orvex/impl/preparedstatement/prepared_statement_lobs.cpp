@@ -13,7 +13,7 @@
 // WRITELOB requests; the handle's close sends the end.
 #include <algorithm>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/lob/write_lob.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
@@ -59,7 +59,7 @@ ORVEX_Retcode PreparedStatement::addWriteLOB(Conversion::Translator& translator,
   try {
     WriteLOBHost::addWriteLOB(lob);
   } catch (const zqtc::exception&) {
-    Conversion::WriteLOB::destroy(lob, connection().getAllocator());
+    Conversion::WriteLOB::destroy(lob, connection().home.getAllocator());
     itemErrors().addMemoryAllocationFailed(1);
     return ORVEX_NOT_OK;
   }
@@ -88,15 +88,16 @@ ORVEX_Retcode PreparedStatement::handleLOBsForExecute(P::ParametersPart& part) n
 ORVEX_Retcode PreparedStatement::sendWriteLOBRequest(Conversion::WriteLOB* only, bool forPutData,
                                                      bool closeAtEnd, bool& more,
                                                      PieceOfValue* piece) noexcept {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::sendWriteLOBRequest");
+  const Session::StatementRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "PreparedStatement::sendWriteLOBRequest");
   more = false;
-  RequestPacket packet(c.traceRuntime(), c.getAllocator());
-  if (const std::int32_t rc = c.getRequestPacket(packet, itemErrors(), 0); rc != 0) {
+  RequestPacket packet(c.home.traceRuntime(), c.home.getAllocator());
+  if (const std::int32_t rc = c.requests.getRequestPacket(packet, itemErrors(), 0); rc != 0) {
     return trace.returns(static_cast<ORVEX_Retcode>(rc));
   }
-  P::RequestSegment segment = packet.addSegment(WRITELOB, c.sessionSettings().autoCommit, false,
-                                                c.packetConnection(), lobConnectionId_, 0, false);
+  P::RequestSegment segment =
+      packet.addSegment(WRITELOB, c.settings.sessionSettings().autoCommit, false,
+                        c.requests.packetConnection(), lobConnectionId_, 0, false);
   if (!segment.isValid()) {
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REQUEST_PACKET);
     return trace.returns(ORVEX_NOT_OK);
@@ -108,7 +109,8 @@ ORVEX_Retcode PreparedStatement::sendWriteLOBRequest(Conversion::WriteLOB* only,
   }
   // Large binary pieces stay in the application's buffer until the
   // request is sent, where the connection can send them so.
-  P::WriteLOBRequestPart entries(part, c.sendsBorrowedBytes() ? &packet.borrowedBytes() : nullptr);
+  P::WriteLOBRequestPart entries(
+      part, c.requests.sendsBorrowedBytes() ? &packet.borrowedBytes() : nullptr);
   const LOBItem item(*this, itemErrors());
   bool any = false;
   for (std::size_t i = 0; i < getWriteLOBCount(); ++i) {
@@ -146,21 +148,21 @@ ORVEX_Retcode PreparedStatement::sendWriteLOBRequest(Conversion::WriteLOB* only,
   ReplyPacket reply;
   const std::uint32_t flags = EXECUTE_FLAGS;
   ORVEX_Retcode rc =
-      c.sqlaexecute(lobConnectionId_, packet, reply, flags, itemErrors(), false, false);
+      c.requests.sqlaexecute(lobConnectionId_, packet, reply, flags, itemErrors(), false, false);
   if (itemErrors().hasError()) rc = retcodeFromError(itemErrors());
   return trace.returns(rc);
 }
 
 ORVEX_Retcode PreparedStatement::handleLOBWrite(ReplyPacket& reply,
                                                 std::int32_t connectionId) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::handleLOBWrite");
+  MethodTraceScope trace(connection().home.traceRuntime(), "PreparedStatement::handleLOBWrite");
   std::size_t unfinished = 0;
   for (std::size_t i = 0; i < getWriteLOBCount(); ++i) {
     if (!writeLOBAt(i)->isFinished()) ++unfinished;
   }
   if (unfinished == 0) return trace.returns(ORVEX_OK);
   lobConnectionId_ = connectionId;
-  const ReplySegment segment = reply.getFirstSegment(&connection().packetConnection());
+  const ReplySegment segment = reply.getFirstSegment(&connection().requests.packetConnection());
   const P::Part part = segment.findPart(P::partKindCode(P::PartKind::WRITELOB_REPLY));
   if (!part.isValid()) {
     itemErrors().setRuntimeError(*this, RuntimeError::MISSING_LOB_LOCATOR);
@@ -208,7 +210,7 @@ ORVEX_Retcode PreparedStatement::handleLOBWrite(ReplyPacket& reply,
 ORVEX_Retcode PreparedStatement::putPiece(LOB& lob, const void* data,
                                           const std::int64_t* lengthIndicator,
                                           std::int32_t encoding) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::putData(LOB)");
+  MethodTraceScope trace(connection().home.traceRuntime(), "PreparedStatement::putData(LOB)");
   clearItemErrors();
   Conversion::WriteLOB* writeLOB = getWriteLOB(lob.getIndex(), lob.getRow());
   if (writeLOB == nullptr || !writeLOB->hasLocator()) {
@@ -244,7 +246,7 @@ ORVEX_Retcode PreparedStatement::putData(LOB& lob, const void* data,
 }
 
 ORVEX_Retcode PreparedStatement::closeLOB(LOB* lob) {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::closeLOB");
+  MethodTraceScope trace(connection().home.traceRuntime(), "PreparedStatement::closeLOB");
   if (lob == nullptr) return trace.returns(ORVEX_NOT_OK);
   if (lob->getWriteHost() == nullptr) return trace.returns(closeOutputLOB(*lob));
   Conversion::WriteLOB* writeLOB = getWriteLOB(lob->getIndex(), lob->getRow());

@@ -5,7 +5,7 @@
 // the archive, even though no code refers to it.
 #include <new>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/statement/prepared_statement_maker.h"
 #include "zqt/base/exception.h"
@@ -20,18 +20,18 @@ namespace ORVEX {
 
 namespace {
 
-PreparedStatement* makePreparedStatement(Session::StatementConnection& connection) noexcept {
-  zqtc::allocator& allocator = connection.getAllocator();
+PreparedStatement* makePreparedStatement(const Session::StatementRoles& connection) noexcept {
+  zqtc::allocator& allocator = connection.home.getAllocator();
   void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(PreparedStatement));
   if (block == nullptr) {
-    connection.error().addMemoryAllocationFailed(1);
+    connection.home.error().addMemoryAllocationFailed(1);
     return nullptr;
   }
   try {
     return new (block) PreparedStatement(connection);
   } catch (const zqtc::exception&) {
     zqtc::allocator::deallocate(allocator, block);
-    connection.error().addMemoryAllocationFailed(1);
+    connection.home.error().addMemoryAllocationFailed(1);
     return nullptr;
   }
 }

@@ -7,7 +7,7 @@
 // bound buffer the same way. A LOB output parameter's value is read through
 // its ReadLOB (prepared_statement_output_lobs.cpp); the value of a column
 // encrypted on the client is decrypted before its conversion.
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/conversion/data_conversion.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
@@ -42,8 +42,8 @@ ORVEX_Retcode PreparedStatement::getObject(std::int32_t index, std::int32_t host
                                            std::int64_t* indicator, std::int64_t size,
                                            bool terminate,
                                            const std::int64_t* startPosition) noexcept {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::getObject");
+  const Session::StatementRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "PreparedStatement::getObject");
   clearItemErrors();
   const ORVEX_Retcode rc =
       convertOutputParameter(index, hostType, buffer, indicator, size, terminate, startPosition);
@@ -54,7 +54,7 @@ ORVEX_Retcode PreparedStatement::getObject(std::int32_t index, std::int32_t host
       size < 0) {
     return trace.returns(rc);
   }
-  sqlTrace(c, TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
+  sqlTrace(c.home, TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
     Conversion::Parameter call;
     call.hostType = hostType;
     call.data = buffer;
@@ -62,8 +62,9 @@ ORVEX_Retcode PreparedStatement::getObject(std::int32_t index, std::int32_t host
     call.bufferLength = size;
     call.terminate = terminate;
     const TracedParameterBinding traced(call);
-    const ParameterTraceRecord record{c.traceRuntime(), index,  &traced, rc, false,
-                                      indicator,        buffer, 0,       0,  target->isEncrypted()};
+    const ParameterTraceRecord record{
+        c.home.traceRuntime(), index, &traced, rc, false, indicator, buffer, 0, 0,
+        target->isEncrypted()};
     out << VALUE_TRACE_HEADING << '\n';
     traceParameterBindingOutput(out, record);
   });
@@ -128,7 +129,7 @@ bool PreparedStatement::locateOutputField(std::int32_t index, const std::uint8_t
 ORVEX_Retcode PreparedStatement::convertOutputParameter(
     std::int32_t index, std::int32_t hostType, void* buffer, std::int64_t* indicator,
     std::int64_t size, bool terminate, const std::int64_t* startPosition) noexcept {
-  Session::StatementConnection& c = connection();
+  const Session::StatementRoles& c = connection();
   Conversion::Translator* target =
       parseInfo_ != nullptr && index > 0 ? parseInfo_->getParameterTranslator(index) : nullptr;
   if (target == nullptr || target->getMode() == Conversion::PARAMETER_MODE_IN) {
@@ -151,7 +152,7 @@ ORVEX_Retcode PreparedStatement::convertOutputParameter(
     return readOutputLOB(*target, index, field, length, hostType, buffer, indicator, size,
                          terminate, startPosition);
   }
-  const StatementSettings& f = c.sessionSettings();
+  const StatementSettings& f = c.settings.sessionSettings();
   const OutputSettings settings(f);
   Conversion::ConversionOptions options;
   options.terminate = terminate;
@@ -177,8 +178,8 @@ ORVEX_Retcode PreparedStatement::convertOutputParameter(
   try {
     if (const ClientEncryption::EncryptedColumn* encrypted = encryptedColumnOf(*target)) {
       // Decrypted first, then converted as a value of its declared type.
-      rc = convertEncryptedField(*this, itemErrors(), c.getAllocator(), field, length, *encrypted,
-                                 target->getTypeCode(), value, hostType, host, options);
+      rc = convertEncryptedField(*this, itemErrors(), c.home.getAllocator(), field, length,
+                                 *encrypted, target->getTypeCode(), value, hostType, host, options);
     } else {
       rc = static_cast<ORVEX_Retcode>(Conversion::convertDatabaseToHostValue(
           target->getTypeCode(), value, hostType, host, options));

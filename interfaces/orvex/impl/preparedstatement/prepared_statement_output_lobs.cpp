@@ -6,7 +6,7 @@
 // serves). Reads go on chunk by chunk in READLOB round trips
 // on the physical connection whose reply brought the output row, each
 // within the caller's buffer.
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/lob/read_lob.h"
 #include "interfaces/orvex/impl/lob_exchange/keep_alive_lob_host.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_data_transfer.h"
@@ -32,8 +32,9 @@ ORVEX_Retcode PreparedStatement::readOutputLOB(Conversion::Translator& target, s
                                                std::int64_t* indicator, std::int64_t size,
                                                bool terminate,
                                                const std::int64_t* startPosition) noexcept {
-  Session::StatementConnection& c = connection();
-  Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), lobTranslatorSettings());
+  const Session::StatementRoles& c = connection();
+  Conversion::TranslatorItem item(*this, itemErrors(), c.home.getAllocator(),
+                                  lobTranslatorSettings());
   item.setLOBOwner(this, outputConnectionId_);
   Conversion::ColumnData value;
   value.field = field;
@@ -50,7 +51,7 @@ ORVEX_Retcode PreparedStatement::readOutputLOB(Conversion::Translator& target, s
 ORVEX_Retcode PreparedStatement::getData(LOB& lob, void* data, std::int64_t* lengthIndicator,
                                          std::int64_t size, std::int64_t* position, bool terminate,
                                          bool) {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::getData");
+  MethodTraceScope trace(connection().home.traceRuntime(), "PreparedStatement::getData");
   clearItemErrors();
   const std::int32_t index = lob.getIndex();
   Conversion::Translator* target =
@@ -77,8 +78,8 @@ ORVEX_Retcode PreparedStatement::getDataWithPattern(LOB& lob, void* data,
                                                     const void* pattern, std::int64_t patternLength,
                                                     std::int64_t* foundPosition, bool terminate,
                                                     bool) {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::getData(pattern)");
+  const Session::StatementRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "PreparedStatement::getData(pattern)");
   clearItemErrors();
   const std::int32_t index = lob.getIndex();
   const std::int32_t type = lob.getDataHostType();
@@ -99,7 +100,7 @@ ORVEX_Retcode PreparedStatement::getDataWithPattern(LOB& lob, void* data,
 }
 
 std::int64_t PreparedStatement::getLength(LOB& lob) {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::getLength");
+  MethodTraceScope trace(connection().home.traceRuntime(), "PreparedStatement::getLength");
   clearItemErrors();
   const ReadLOB* readLOB = getReadLOB(lob.getIndex(), OUTPUT_ROW);
   if (readLOB == nullptr) {
@@ -115,8 +116,8 @@ std::int64_t PreparedStatement::getLength(LOB& lob) {
 // cursor.
 ORVEX_Retcode PreparedStatement::setKeepAlive(bool keepAlive, LOBOwner** ownerField,
                                               LOB** handleField, bool quiet) {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::setKeepAlive");
+  const Session::StatementRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "PreparedStatement::setKeepAlive");
   clearItemErrors();
   const LOB* handle = *handleField;
   const ReadLOB* readLOB = getReadLOB(handle->getIndex(), OUTPUT_ROW);

@@ -4,7 +4,7 @@
 // statement for one call; it owns nothing.
 #pragma once
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/partitioning/partitioning_tree.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 
@@ -32,7 +32,7 @@ class PreparedStatementKeys final : public PartitioningStatement {
     return true;
   }
   SiteType siteTypeOf(std::uint8_t siteId) const noexcept override {
-    return statement_.connection().siteTypeOfSite(siteId);
+    return statement_.connection().routing.siteTypeOfSite(siteId);
   }
   KeyBinding keyBinding(std::int32_t index) const noexcept override {
     const Conversion::Parameter* p =

@@ -7,7 +7,7 @@
 // at execute, an unknown key type) stays with the statement's own choice
 // unless the whole table lies on one server, and the server's answer
 // decides.
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement_partition_keys.h"
 #include "interfaces/orvex/impl/properties/client_info.h"
@@ -24,13 +24,13 @@ bool PreparedStatement::decideFirstRowPartition(SiteTypeVolumeId& site) noexcept
     const Conversion::Parameter* b = getParameterBinding(i);
     if (parseInfo_->isInputParameter(i) && (b == nullptr || b->hostType == 0)) return false;
   }
-  Session::StatementConnection& c = connection();
+  const Session::StatementRoles& c = connection();
   bool localOnly = false;
   try {
-    zqtc::string text(c.getAllocator());
+    zqtc::string text(c.home.getAllocator());
     const PreparedStatementKeys keys(*this);
-    return tree.decidePartition(site, keys, 0, bindingType_, text, localOnly, c.traceRuntime()) ==
-           0;
+    return tree.decidePartition(site, keys, 0, bindingType_, text, localOnly,
+                                c.home.traceRuntime()) == 0;
   } catch (const zqtc::exception&) {
     return false;  // without memory for the key text the row is not routed
   }
@@ -39,9 +39,9 @@ bool PreparedStatement::decideFirstRowPartition(SiteTypeVolumeId& site) noexcept
 std::int32_t PreparedStatement::routeOfFirstRow(bool& failed) noexcept {
   failed = false;
   if (parseInfo_ == nullptr) return 0;
-  Session::StatementConnection& c = connection();
+  const Session::StatementRoles& c = connection();
   // A site the application forced: the statement runs where that put it.
-  if (c.clientInformation().getForceRouteToSite() != ClientInfo::NO_FORCED_SITE) return 0;
+  if (c.routing.clientInformation().getForceRouteToSite() != ClientInfo::NO_FORCED_SITE) return 0;
   ParseInfo& info = *parseInfo_;
   const std::int32_t method = info.partitioning().rootMethod();
   const bool partitioned = method >= PARTITION_HASH && method <= PARTITION_RANGE_UNSPLIT;
@@ -50,14 +50,14 @@ std::int32_t PreparedStatement::routeOfFirstRow(bool& failed) noexcept {
     if (partitioned) {
       SiteTypeVolumeId site;
       if (decideFirstRowPartition(site)) {
-        id = c.selectPhysicalConnection(site, info.isUpdateCommand(), itemErrors());
+        id = c.routing.selectPhysicalConnection(site, info.isUpdateCommand(), itemErrors());
         failed = id == 0;
         return id;
       }
       if (info.locations().size() != 1) return 0;
     }
     if (info.locations().empty()) return 0;
-    id = c.selectPhysicalConnection(
+    id = c.routing.selectPhysicalConnection(
         StatementLocations(info.locations().data(), info.locations().size()), info.locationIndex(),
         info.isUpdateCommand(), itemErrors());
   } catch (const zqtc::exception& e) {

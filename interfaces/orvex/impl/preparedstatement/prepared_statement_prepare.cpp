@@ -4,7 +4,7 @@
 // the cache for the next statement that prepares the same text.
 #include <cstring>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/preparedstatement/parameter_descriptors.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement_partition_keys.h"
@@ -45,15 +45,15 @@ std::uint8_t parameterMode(std::uint8_t mode) noexcept {
 
 ORVEX_Retcode PreparedStatement::prepare(const char* sql, std::int64_t length,
                                          Encoding encoding) noexcept {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::prepare");
+  const Session::StatementRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "PreparedStatement::prepare");
   clearItemErrors();
   if (resetResults(true) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
   releaseParseInfo();
   ParseInfo* info = nullptr;
   try {
-    EncodedString text(commandEncoding(c), c.getAllocator());
-    if (!toCommandText(c, sql, length, encoding, text)) {
+    EncodedString text(commandEncoding(c.settings), c.home.getAllocator());
+    if (!toCommandText(c.settings, sql, length, encoding, text)) {
       itemErrors().setRuntimeError(*this, RuntimeError::CHARACTER_CONVERSION_FAILED);
       return trace.returns(ORVEX_NOT_OK);
     }
@@ -61,7 +61,7 @@ ORVEX_Retcode PreparedStatement::prepare(const char* sql, std::int64_t length,
       itemErrors().setRuntimeError(*this, RuntimeError::EMPTY_SQL_COMMAND);
       return trace.returns(ORVEX_NOT_OK);
     }
-    const StatementSettings& settings = c.sessionSettings();
+    const StatementSettings& settings = c.settings.sessionSettings();
     const bool scrollable =
         getResultSetType() == RESULT_SET_SCROLL_SENSITIVE && settings.scrollableResultSetSupported;
     info = ParseInfo::create(c, text, scrollable);
@@ -73,7 +73,7 @@ ORVEX_Retcode PreparedStatement::prepare(const char* sql, std::int64_t length,
     return trace.returns(ORVEX_NOT_OK);
   }
 
-  Session::ParseInfoCache& cache = c.parseInfoCache();
+  Session::ParseInfoCache& cache = c.home.parseInfoCache();
   std::size_t keyLength = 0;
   const std::uint8_t* key = info->cacheKey(keyLength);
   if (Session::CachedParseInfo* cached = cache.find(key, keyLength)) {
@@ -83,13 +83,13 @@ ORVEX_Retcode PreparedStatement::prepare(const char* sql, std::int64_t length,
     return trace.returns(ORVEX_OK);
   }
 
-  info->setOptions(metadataOptions(c.sessionSettings()));
+  info->setOptions(metadataOptions(c.settings.sessionSettings()));
   std::int32_t id = 0;
   try {
-    const std::uint8_t site = c.clientInformation().getForceRouteToSite();
+    const std::uint8_t site = c.routing.clientInformation().getForceRouteToSite();
     id = site == ClientInfo::NO_FORCED_SITE
-             ? c.primaryConnectionForStatement()
-             : c.selectPhysicalConnectionForceRouted(itemErrors(), site);
+             ? c.transaction.primaryConnectionForStatement()
+             : c.routing.selectPhysicalConnectionForceRouted(itemErrors(), site);
   } catch (const zqtc::exception& e) {
     itemErrors().setFromException(*this, e, RuntimeError::UNHANDLED_EXCEPTION);
     id = 0;
@@ -109,7 +109,7 @@ ORVEX_Retcode PreparedStatement::prepare(const char* sql, std::int64_t length,
 }
 
 ORVEX_Retcode PreparedStatement::reprepare(std::int32_t connectionId) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::reprepare");
+  MethodTraceScope trace(connection().home.traceRuntime(), "PreparedStatement::reprepare");
   if (parseInfo_ == nullptr) {
     itemErrors().setRuntimeError(*this, RuntimeError::NO_PREPARED_SQL_COMMAND);
     return trace.returns(ORVEX_NOT_OK);
@@ -119,9 +119,9 @@ ORVEX_Retcode PreparedStatement::reprepare(std::int32_t connectionId) noexcept {
 
 ORVEX_Retcode PreparedStatement::executePrepare(ParseInfo& info, std::int32_t connectionId,
                                                 bool describe) noexcept {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "PreparedStatement::executePrepare");
-  const std::uint8_t site = c.clientInformation().getForceRouteToSite();
+  const Session::StatementRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "PreparedStatement::executePrepare");
+  const std::uint8_t site = c.routing.clientInformation().getForceRouteToSite();
   const bool forced = site != ClientInfo::NO_FORCED_SITE;
   std::uint32_t flags = forced ? PREPARE_FLAGS | FORCE_ROUTED_FLAG : PREPARE_FLAGS;
   ReplyPacket reply;
@@ -143,8 +143,8 @@ ORVEX_Retcode PreparedStatement::executePrepare(ParseInfo& info, std::int32_t co
 
 ORVEX_Retcode PreparedStatement::readPrepareReply(ReplyPacket& reply, ParseInfo& info,
                                                   bool describe) {
-  Session::StatementConnection& c = connection();
-  const ReplySegment segment = reply.getFirstSegment(&c.packetConnection());
+  const Session::StatementRoles& c = connection();
+  const ReplySegment segment = reply.getFirstSegment(&c.requests.packetConnection());
   if (!segment.isValid()) {
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
     return ORVEX_NOT_OK;
@@ -165,7 +165,7 @@ ORVEX_Retcode PreparedStatement::readPrepareReply(ReplyPacket& reply, ParseInfo&
       case P::PartKind::RESULTSETMETADATA: {
         if (!describe) break;
         P::ResultSetMetaDataPart metadata(part);
-        if (c.sessionSettings().clientSideEncryptionVersion != 0) {
+        if (c.settings.sessionSettings().clientSideEncryptionVersion != 0) {
           metadata.setExtensionPresent(true);
           metadata.scanColumnEntries();
         }
@@ -189,7 +189,7 @@ ORVEX_Retcode PreparedStatement::readPrepareReply(ReplyPacket& reply, ParseInfo&
   if (describe) info.setFunctionCode(segment.getFunctionCode());
   setFunctionCode(info.getFunctionCode());
   std::int32_t physical = reply.getPhysicalConnectionId();
-  if (physical == 0) physical = c.primaryConnectionForStatement();
+  if (physical == 0) physical = c.transaction.primaryConnectionForStatement();
   if (!info.setStatementId({statementId, physical})) {
     itemErrors().addMemoryAllocationFailed(1);
     return ORVEX_NOT_OK;
@@ -215,15 +215,16 @@ void PreparedStatement::readRoutingParts(const ReplySegment& segment, ParseInfo&
 }
 
 ORVEX_Retcode PreparedStatement::readParameterMetaData(const P::Part& part, ParseInfo& info) {
-  Session::StatementConnection& c = connection();
-  ParameterDescriptors descriptors(part, c.sessionSettings().clientSideEncryptionVersion != 0);
+  const Session::StatementRoles& c = connection();
+  ParameterDescriptors descriptors(part,
+                                   c.settings.sessionSettings().clientSideEncryptionVersion != 0);
   if (!descriptors.checkLayout()) {
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
     return ORVEX_NOT_OK;
   }
   const Conversion::ConnectionSettings settings = translatorSettings();
-  const Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), settings);
-  zqtc::allocator& allocator = c.getAllocator();
+  const Conversion::TranslatorItem item(*this, itemErrors(), c.home.getAllocator(), settings);
+  zqtc::allocator& allocator = c.home.getAllocator();
   for (std::uint32_t i = 0; i < descriptors.count(); ++i) {
     const ParameterDescriptor d = descriptors.descriptor(i);
     Conversion::ParameterMetaData metadata;
@@ -241,7 +242,7 @@ ORVEX_Retcode PreparedStatement::readParameterMetaData(const P::Part& part, Pars
                                 : metadata.mode == Conversion::PARAMETER_MODE_OUT ? CE::CipherUse::Decrypt
                                                                                   : CE::CipherUse::EncryptAndDecrypt;
       if (const std::uint8_t* keyId = descriptors.extensionKeyId(i); keyId != nullptr) {
-        metadata.cipher = c.columnCipher(keyId, flag, use, *this, itemErrors());
+        metadata.cipher = c.home.columnCipher(keyId, flag, use, *this, itemErrors());
       }
       if (metadata.cipher == nullptr) {
         if (!itemErrors().hasError()) {

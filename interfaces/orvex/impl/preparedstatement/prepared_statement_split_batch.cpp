@@ -2,7 +2,7 @@
 // one server and the rows can be sent as they stand (no value supplied at
 // execute, no LOB parameter), the installed executor sends each row over
 // the physical connection of its partition (split_batch_executor.h).
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/preparedstatement/split_batch_executor.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
@@ -27,7 +27,7 @@ bool PreparedStatement::splitsBatch() const noexcept {
   }
   ParseInfo& info = *parseInfo_;
   if (info.partitioning().empty() || info.locations().size() < 2) return false;
-  if (!connection().sessionSettings().splitBatchCommands) return false;
+  if (!connection().settings.sessionSettings().splitBatchCommands) return false;
   TranslatorArray& parameters = info.parameters();
   for (std::uint32_t i = 1; i <= parameters.size(); ++i) {
     const Conversion::Translator* t = parameters.getTranslator(i);
@@ -37,7 +37,7 @@ bool PreparedStatement::splitsBatch() const noexcept {
 }
 
 ORVEX_Retcode PreparedStatement::executeBatch2() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "PreparedStatement::executeBatch2");
+  MethodTraceScope trace(connection().home.traceRuntime(), "PreparedStatement::executeBatch2");
   const std::uint64_t rows = getRowArraySize();
   for (std::uint64_t r = 0; r < rows; ++r) setRowStatus(r, -3);  // failed until a reply says
   if (g_executor.execute == nullptr) {

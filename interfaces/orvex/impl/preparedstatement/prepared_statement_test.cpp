@@ -341,7 +341,7 @@ TEST(PreparedStatementExecute, ImplicitXAStateAndTheJoinOnPrepare) {
   EXPECT_FALSE(hasTransactionId(0));
   EXPECT_FALSE(hasTransactionId(3));  // an EXECUTE carries none
   EXPECT_TRUE(hasTransactionId(4));
-  EXPECT_EQ(f.c.xaState, Session::StatementConnection::IMPLICIT_XA_NONE);
+  EXPECT_EQ(f.c.xaState, Session::TransactionView::IMPLICIT_XA_NONE);
 }
 
 // After a reconnect the rows go once more to the transaction's primary,

@@ -10,6 +10,7 @@
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/trace/trace_switches.h"
 #include "zqt/base/allocator.h"
 #include "zqt/base/ostream.h"
 
@@ -393,6 +394,52 @@ void RequestPacket::prepareForSending(PacketConnection& connection,
   // A request without PROFILE part (1) is sent as it is.
   if (profileAdded_) setProfileTimes(first, second);
   connection.traceRequestPacket(*this);
+}
+
+bool KeptRequestSegment::quiet(PacketConnection& connection,
+                               std::int32_t physicalConnectionId) noexcept {
+  if (TraceSwitches::isOn(TraceSwitches::methodSwitchFor(TRACE_SHIFT_METHOD))) return false;
+  if (physicalConnectionId == 0 || connection.getStatementSequenceInfo().hasInfo()) return false;
+  const PhysicalConnectionHandle physical = connection.findConnection(physicalConnectionId);
+  if (!physical) return false;
+  if (connection.needsSessionContext() &&
+      (physical->isSessionContextPending() || !connection.isSessionContextSent())) {
+    return false;
+  }
+  return physical->getDropStatementCount() == 0 && !physical->isClientInfoChanged() &&
+         !physical->getSessionVariableCache().hasChanges();
+}
+
+bool KeptRequestSegment::writeInto(RequestPacket& packet, PacketConnection& connection,
+                                   std::uint8_t messageType,
+                                   std::int32_t physicalConnectionId) noexcept {
+  if (length_ == 0 || messageType != messageType_ ||
+      physicalConnectionId != physicalConnectionId_ || !packet.hasHeader() ||
+      packet.getVarpartSize() != varpartSize_ || packet.getNumberOfSegments() != 0 ||
+      packet.getVarpartLength() != 0 || packet.getSize() < P::PacketHeader::SIZE + length_ ||
+      connection.serverIgnoresUnknownParts() != profile_) {
+    return false;
+  }
+  std::memcpy(packet.getBuffer() + P::PacketHeader::SIZE, bytes_, length_);
+  packet.setNumberOfSegments(1);
+  packet.setVarpartLength(length_);
+  packet.profileAdded_ = packet.profileAdded_ || profile_;
+  return true;
+}
+
+void KeptRequestSegment::keep(const RequestPacket& packet, PacketConnection& connection,
+                              std::uint8_t messageType,
+                              std::int32_t physicalConnectionId) noexcept {
+  length_ = 0;
+  if (!packet.hasHeader() || packet.getNumberOfSegments() != 1) return;
+  const std::uint32_t length = packet.getVarpartLength();
+  if (length > ROOM || packet.getSize() < P::PacketHeader::SIZE + length) return;
+  std::memcpy(bytes_, packet.getBuffer() + P::PacketHeader::SIZE, length);
+  length_ = length;
+  messageType_ = messageType;
+  physicalConnectionId_ = physicalConnectionId;
+  varpartSize_ = packet.getVarpartSize();
+  profile_ = connection.serverIgnoresUnknownParts();
 }
 
 }  // namespace ORVEX

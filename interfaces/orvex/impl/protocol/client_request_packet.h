@@ -138,7 +138,7 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
 
   // Bytes of the application left where they are until the request is
   // sent (borrowed_bytes.h), for a builder whose sender fills or sends
-  // them (StatementConnection::sendsBorrowedBytes). Giving the buffer back
+  // them (StatementRequests::sendsBorrowedBytes). Giving the buffer back
   // or handing it over forgets them; copyInto fills them into the copy.
   Communication::Protocol::BorrowedBytes& borrowedBytes() noexcept { return borrowed_; }
 
@@ -188,6 +188,8 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
   std::int32_t writeClientInfo(RequestSegment& segment, PacketConnection& connection,
                                SessionVariableCache& cache, SentParts& sent) noexcept;
 
+  friend class KeptRequestSegment;
+
   TraceRuntime* runtime_;
   zqtc::allocator* allocator_;          // not owned; owned buffers come from it
   PacketConnection* lender_ = nullptr;  // lent the whole view: getSize() bytes go back
@@ -198,6 +200,44 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
   // the parts alone.
   bool profileAdded_ = false;
   Communication::Protocol::BorrowedBytes borrowed_{*this};
+};
+
+// A request's only segment as addSegment and the parts after it built it,
+// kept so that a later request of the same kind goes out with it as it
+// stands (a COMMIT, again and again) instead of being built anew. The
+// kept bytes are what building gives while addSegment would add nothing of
+// its own (quiet below), for the same message type, physical connection,
+// room in the packet and PROFILE rule of the connection; only then are
+// they kept and written. Belongs to its owner's thread, as the packet.
+class KeptRequestSegment {
+ public:
+  // Whether addSegment would add nothing but a PROFILE part now to a
+  // segment for `physicalConnectionId`, which `connection` knows: no
+  // SESSION CONTEXT (none needed, or sent and not pending), no STATEMENT
+  // CONTEXT (no sequence info), no statement ids to drop, no changed
+  // client info or session variables, and no method trace to write.
+  static bool quiet(PacketConnection& connection, std::int32_t physicalConnectionId) noexcept;
+  // Writes the kept segment into `packet`, a request without segment,
+  // when it was kept for `messageType`, `physicalConnectionId`, the
+  // packet's varpart size and the connection's PROFILE rule: true.
+  // Otherwise false, `packet` untouched. The caller has found quiet true.
+  bool writeInto(RequestPacket& packet, PacketConnection& connection, std::uint8_t messageType,
+                 std::int32_t physicalConnectionId) noexcept;
+  // Keeps the only segment of `packet`, built for `messageType` and
+  // `physicalConnectionId` while quiet held; forgets what was kept when it
+  // does not fit the room here.
+  void keep(const RequestPacket& packet, PacketConnection& connection, std::uint8_t messageType,
+            std::int32_t physicalConnectionId) noexcept;
+  bool holdsSegment() const noexcept { return length_ != 0; }
+
+ private:
+  static constexpr std::size_t ROOM = 128;  // a COMMIT with its options and PROFILE takes 104
+  std::uint8_t bytes_[ROOM] = {};
+  std::uint32_t length_ = 0;  // 0: nothing kept
+  std::uint8_t messageType_ = 0;
+  std::int32_t physicalConnectionId_ = 0;
+  std::uint32_t varpartSize_ = 0;
+  bool profile_ = false;
 };
 
 }  // namespace ORVEX

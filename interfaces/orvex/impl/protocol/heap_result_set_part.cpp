@@ -128,4 +128,22 @@ bool HeapResultSetPart::assignInto(std::int32_t value, const Part& source, std::
   return true;
 }
 
+bool HeapResultSetPart::assignBeside(std::int32_t value, const Part& source, std::uint8_t* storage,
+                                     std::size_t storageSize, std::int32_t format,
+                                     const void* columnData, const void* columnDataEnd) noexcept {
+  value_ = value;
+  const std::size_t size = copySizeOf(source);
+  if (storage == nullptr || storageSize < size) {
+    clear();
+    return false;
+  }
+  // Read before the copy held is freed: `source` may be this very view.
+  const std::int32_t rows = source.getArgumentCount();
+  const auto length = static_cast<std::int32_t>(source.getReadableLength());
+  copyPart(source, storage, size);
+  clear();
+  point(storage, size, rows, length, format, columnData, columnDataEnd);
+  return true;
+}
+
 }  // namespace ORVEX

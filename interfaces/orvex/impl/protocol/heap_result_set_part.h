@@ -58,6 +58,14 @@ class HeapResultSetPart : public Communication::Protocol::ResultSetPart {
   bool assignInto(std::int32_t value, const Part& source, std::uint8_t* buffer,
                   std::size_t bufferSize, std::int32_t format, zqtc::allocator& allocator,
                   const void* columnData, const void* columnDataEnd) noexcept;
+  // The same into `storage` of `storageSize` bytes that the caller owns and
+  // keeps as long as the object uses it (the block the object lies in):
+  // it is neither freed nor handed on by releaseCopy, and the copy size
+  // reads 0. False, with the copy held before freed and the view emptied,
+  // when the storage is smaller than 16 + the buffer length.
+  bool assignBeside(std::int32_t value, const Part& source, std::uint8_t* storage,
+                    std::size_t storageSize, std::int32_t format, const void* columnData,
+                    const void* columnDataEnd) noexcept;
   // Keeps `value` and takes over the buffer of `reply`, in which `source`
   // lies, in place of a copy: the view is `source` (its header and
   // readable data) and the reply is left without buffer. False, with
@@ -77,9 +85,9 @@ class HeapResultSetPart : public Communication::Protocol::ResultSetPart {
   std::uint8_t* releaseCopy(std::size_t& size, zqtc::allocator*& allocator) noexcept;
 
   std::int32_t getValue() const noexcept { return value_; }
-  // Bytes of the block the copy lies in, 0 when empty or when the view
-  // lies in a taken reply: 16 + buffer length after assign, the size of
-  // the taken buffer after assignInto.
+  // Bytes of the block the copy lies in, 0 when empty, when the view lies
+  // in a taken reply and after assignBeside: 16 + buffer length after
+  // assign, the size of the taken buffer after assignInto.
   std::size_t getCopySize() const noexcept { return copySize_; }
   const RowState& getRowState() const noexcept { return rowState_; }
   RowState& getRowState() noexcept { return rowState_; }

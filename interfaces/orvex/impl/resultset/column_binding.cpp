@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
 #include "interfaces/orvex/impl/resultset/column_binding.h"
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"
@@ -92,8 +92,8 @@ std::int64_t* ColumnBinding::indicatorAddress(std::int64_t row,
 ORVEX_Retcode ResultSet::bindColumn(std::uint32_t column, std::int32_t hostType, void* data,
                                     std::int64_t* lengthIndicator, std::int64_t* positionIndicator,
                                     std::int64_t bufferLength, bool terminate) noexcept {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "ResultSet::bindColumn");
+  const Session::ItemRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "ResultSet::bindColumn");
   trace.argument("paramIndex", column);
   trace.argument("paramType", hostType);
   trace.argument("paramAddr", static_cast<const void*>(data));
@@ -103,7 +103,7 @@ ORVEX_Retcode ResultSet::bindColumn(std::uint32_t column, std::int32_t hostType,
   trace.argument("terminate", terminate);
   ColumnBinding binding =
       columnBindingOf(hostType, data, lengthIndicator, bufferLength, terminate, positionIndicator);
-  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(c.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::BIND COLUMN ";
     printCurrentTime(out) << " [" << static_cast<const void*>(this) << "]\n"
                           << BINDING_TRACE_HEADING << '\n';
@@ -146,11 +146,11 @@ ORVEX_Retcode ResultSet::bindColumn(std::uint32_t column, std::int32_t hostType,
 }
 
 ORVEX_Retcode ResultSet::setBindingType(std::uint64_t rowSize) noexcept {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "ResultSet::setBindingType");
+  const Session::ItemRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "ResultSet::setBindingType");
   trace.argument("size", rowSize);
   if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
-  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(c.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::SET BINDING TYPE " << getCursorName() << ' ';
     printResultSetId(out, getResultSetID())
         << " [" << static_cast<const void*>(this) << "]\nBINDING TYPE:" << rowSize << '\n';
@@ -160,7 +160,7 @@ ORVEX_Retcode ResultSet::setBindingType(std::uint64_t rowSize) noexcept {
 }
 
 ORVEX_Retcode ResultSet::clearColumns() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::clearColumns");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::clearColumns");
   clearItemErrors();
   if (const ORVEX_Retcode rc = assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
   m_bindings.clear();
@@ -168,9 +168,9 @@ ORVEX_Retcode ResultSet::clearColumns() noexcept {
 }
 
 ORVEX_Retcode ResultSet::copyBindInformation(ResultSet& source, Error& error) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::copyBindInformation");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::copyBindInformation");
   try {
-    zqtc::vector<ColumnBinding> copy(source.m_bindings, connection().getAllocator());
+    zqtc::vector<ColumnBinding> copy(source.m_bindings, connection().home.getAllocator());
     // The copy computes each byte length again.
     for (ColumnBinding& b : copy) {
       b.cachedByteLength = 0;
@@ -198,7 +198,7 @@ void ResultSet::markRowsNotFetched(std::int32_t status) noexcept {
 }
 
 ORVEX_Retcode ResultSet::fetch() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::fetch");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::fetch");
   // The read LOBs of the previous row set end here (the row set's move).
   //
   // Every entry of the row set starts at 1: an application reads as many
@@ -293,7 +293,7 @@ ORVEX_Retcode ResultSet::fetch() noexcept {
 
 ORVEX_Retcode ResultSet::fillRowsWithData(std::int64_t firstRow, std::int32_t count,
                                           std::uint32_t& filled) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::fillRowsWithData");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::fillRowsWithData");
   filled = 0;
   if (m_currentChunk != nullptr && !m_currentChunk->hasRowData()) {
     itemErrors().setRuntimeError(*this, RuntimeError::INTERNAL_ERROR, "Unknown chunk type");
@@ -309,8 +309,8 @@ ORVEX_Retcode ResultSet::fillRowsWithData(std::int64_t firstRow, std::int32_t co
 
 ORVEX_Retcode ResultSet::fillRowsWithData(const RowDataCursor& rows, std::int64_t firstRow,
                                           std::int32_t count, std::uint32_t& filled) noexcept {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "ResultSet::fillRowsWithData");
+  const Session::ItemRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "ResultSet::fillRowsWithData");
   trace.argument("startrow", firstRow);
   trace.argument("count", count);
   filled = 0;
@@ -325,7 +325,7 @@ ORVEX_Retcode ResultSet::fillRowsWithData(const RowDataCursor& rows, std::int64_
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_COLUMN_INDEX, columns + 1);
     return trace.returns(ORVEX_NOT_OK);
   }
-  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(c.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "DATA:\n" << VALUE_TRACE_HEADING << "\nROW: " << firstRow << '\n';
   });
   // The cursor is a view of the chunk's rows: a copy positions them. The
@@ -334,7 +334,7 @@ ORVEX_Retcode ResultSet::fillRowsWithData(const RowDataCursor& rows, std::int64_
   Conversion::ConversionOptions context = conversionContext();
   ORVEX_Retcode result = ORVEX_OK;
   bool stop = false;
-  zqtc::vector<DeferredLOBRead> deferred(c.getAllocator());
+  zqtc::vector<DeferredLOBRead> deferred(c.home.getAllocator());
   for (std::int64_t r = firstRow; r < firstRow + count && !stop; ++r) {
     ++filled;
     const std::int64_t i = r - 1;
@@ -421,9 +421,9 @@ ORVEX_Retcode ResultSet::fillRowsWithData(const RowDataCursor& rows, std::int64_
           snapshot.emplace(itemErrors());
         }
       }
-      sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+      sqlTrace(c.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
         TracedColumnBinding traced(binding);
-        const ParameterTraceRecord record{c.traceRuntime(),
+        const ParameterTraceRecord record{c.home.traceRuntime(),
                                           column,
                                           &traced,
                                           columnResult,

@@ -5,7 +5,7 @@
 // does. What the row did not bring is read after the row pass, one value
 // after the other, in READLOB round trips; nothing is written beyond the
 // bound buffer length of a host variable.
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/lob/read_lob.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_round_trips.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_value_reads.h"
@@ -30,14 +30,15 @@ constexpr std::int64_t KEEP_ALIVE_REQUEST = -7;
 ORVEX_Retcode ResultSet::fillLOBColumn(const RowDataCursor& rows, std::int32_t column,
                                        Conversion::Translator& translator, std::int64_t i,
                                        zqtc::vector<DeferredLOBRead>& deferred) noexcept {
-  Session::StatementConnection& c = connection();
+  const Session::ItemRoles& c = connection();
   RowSet* rowSet = getRowSet();
   if (rowSet == nullptr) {
     itemErrors().addMemoryAllocationFailed(1);
     return ORVEX_NOT_OK;
   }
   ColumnBinding& binding = m_bindings[static_cast<std::size_t>(column - 1)];
-  Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), lobTranslatorSettings());
+  Conversion::TranslatorItem item(*this, itemErrors(), c.home.getAllocator(),
+                                  lobTranslatorSettings());
   item.setLOBOwner(rowSet, getResultSetID().connectionId);
   bool protocolError = false;
   std::uint64_t length = 0;
@@ -76,7 +77,7 @@ ORVEX_Retcode ResultSet::fillLOBColumn(const RowDataCursor& rows, std::int32_t c
     itemErrors().addMemoryAllocationFailed(1);
     return ORVEX_NOT_OK;
   }
-  lob->setPacketSize(c.packetSize());
+  lob->setPacketSize(c.requests.packetSize());
   DeferredLOBRead entry;
   entry.translator = &translator;
   entry.lob = lob;
@@ -94,11 +95,12 @@ ORVEX_Retcode ResultSet::fillLOBColumn(const RowDataCursor& rows, std::int32_t c
 
 ORVEX_Retcode ResultSet::readDeferredLOBs(zqtc::vector<DeferredLOBRead>& deferred) noexcept {
   if (deferred.empty()) return ORVEX_OK;
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "ResultSet::readDeferredLOBs");
+  const Session::ItemRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "ResultSet::readDeferredLOBs");
   RowSet* rowSet = getRowSet();
   if (rowSet == nullptr) return trace.returns(ORVEX_NOT_OK);
-  Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), lobTranslatorSettings());
+  Conversion::TranslatorItem item(*this, itemErrors(), c.home.getAllocator(),
+                                  lobTranslatorSettings());
   item.setLOBOwner(rowSet, getResultSetID().connectionId);
   const LOBItem lobItem(*this, itemErrors());
   bool truncated = false;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "interfaces/orvex/host_type.h"
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/conversion/data_conversion.h"
 #include "interfaces/orvex/impl/conversion/delivered_characters.h"
 #include "interfaces/orvex/impl/resultset/encrypted_value_conversion.h"
@@ -21,7 +21,7 @@
 namespace ORVEX {
 
 Conversion::ConversionOptions ResultSet::conversionContext() const noexcept {
-  const StatementSettings& settings = connection().sessionSettings();
+  const StatementSettings& settings = connection().settings.sessionSettings();
   Conversion::ConversionOptions context;
   context.chopBlanks = settings.chopBlanks;
   context.hasLengthHeader = true;
@@ -33,7 +33,7 @@ Conversion::ConversionOptions ResultSet::conversionContext() const noexcept {
 }
 
 ORVEX_Retcode ResultSet::getCurrentData(const RowDataCursor*& rows, Error& error) noexcept {
-  MethodTraceScope trace([this] { return connection().traceRuntime(); },
+  MethodTraceScope trace([this] { return connection().home.traceRuntime(); },
                          "ResultSet::getCurrentData");
   trace.argument("m_positionstate", m_positionState);
   rows = nullptr;
@@ -96,7 +96,7 @@ ORVEX_Retcode ResultSet::convertColumnValue(const RowDataCursor& rows, std::int3
                                             Conversion::ConversionOptions& context, Error& error,
                                             const ClientEncryption::EncryptedColumn* encrypted) {
   return convertFieldOfRow(*this, rows, column, typeCode, value, readOffset, hostType, host,
-                           context, error, encrypted, connection().getAllocator());
+                           context, error, encrypted, connection().home.getAllocator());
 }
 
 ORVEX_Retcode ResultSet::readAndConvertValue(std::int32_t column, std::int32_t typeCode,
@@ -105,7 +105,7 @@ ORVEX_Retcode ResultSet::readAndConvertValue(std::int32_t column, std::int32_t t
                                              Conversion::HostVariable& host,
                                              Conversion::ConversionOptions& context, Error& error,
                                              const ClientEncryption::EncryptedColumn* encrypted) {
-  MethodTraceScope trace([this] { return connection().traceRuntime(); },
+  MethodTraceScope trace([this] { return connection().home.traceRuntime(); },
                          "ResultSet::readAndConvertValue");
   if (m_positionState != ON_ROW) {
     if (m_positionState == BEFORE_FIRST) {
@@ -125,13 +125,13 @@ ORVEX_Retcode ResultSet::readAndConvertValue(std::int32_t column, std::int32_t t
   if (m_currentChunk == nullptr) return trace.returns(ORVEX_NO_DATA_FOUND);
   return trace.returns(convertFieldOfRow(*this, m_currentChunk->rowCursor(), column, typeCode,
                                          value, readOffset, hostType, host, context, error,
-                                         encrypted, connection().getAllocator()));
+                                         encrypted, connection().home.getAllocator()));
 }
 
 ORVEX_Retcode ResultSet::getMetaColumnData(std::int32_t column, std::int32_t hostType, void* data,
                                            std::int64_t* indicator,
                                            std::int64_t bufferLength) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::getMetaColumnData");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::getMetaColumnData");
   clearItemErrors();
   if (const ORVEX_Retcode rc = assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
   if (bufferLength < 0) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/resultset/fetch_chunk.h"
 #include "interfaces/orvex/impl/resultset/fetch_info.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
@@ -26,7 +26,7 @@ constexpr std::uint64_t ALL_WEIGHTS = ESTIMATE_WEIGHT + CHUNK_WEIGHT + HISTORY_W
 }  // namespace
 
 void ResultSet::updateDynamicFetchSize() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::updateDynamicFetchSize");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::updateDynamicFetchSize");
   const TranslatorArray* columns = m_fetchInfo != nullptr ? m_fetchInfo->getColumns() : nullptr;
   const std::uint64_t estimate =
       columns != nullptr
@@ -54,17 +54,17 @@ void ResultSet::updateDynamicFetchSize() noexcept {
 }
 
 void ResultSet::setFetchSizeFromRowSize(std::uint64_t rowSize) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::setFetchSizeFromRowSize");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::setFetchSizeFromRowSize");
   if (rowSize == 0) {
     m_fetchSize = 1;
     return;
   }
   // The packet size is at least 1 MB: only a row larger than that gives 0.
-  const std::uint64_t rows = std::min<std::uint64_t>(connection().packetSize() / rowSize,
+  const std::uint64_t rows = std::min<std::uint64_t>(connection().requests.packetSize() / rowSize,
                                                      std::numeric_limits<std::int32_t>::max());
   std::int64_t n = static_cast<std::int64_t>(rows);
   if (n == 0) n = 1;
-  if (!connection().sessionSettings().supports32BitFetchSize && n > DEFAULT_FETCH_SIZE) {
+  if (!connection().settings.sessionSettings().supports32BitFetchSize && n > DEFAULT_FETCH_SIZE) {
     n = DEFAULT_FETCH_SIZE;
   }
   m_fetchSize = n;

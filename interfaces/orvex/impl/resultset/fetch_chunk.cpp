@@ -1,9 +1,10 @@
 #include "interfaces/orvex/impl/resultset/fetch_chunk.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <new>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"
 #include "interfaces/orvex/impl/resultset/fetch_info.h"
@@ -16,10 +17,18 @@ namespace ORVEX {
 
 namespace P = Communication::Protocol;
 
+namespace {
+
+// Where a copy of the rows that lies in the chunk's block starts.
+constexpr std::size_t COPY_AT = (sizeof(FetchChunk) + alignof(std::max_align_t) - 1) /
+                                alignof(std::max_align_t) * alignof(std::max_align_t);
+
+}  // namespace
+
 FetchChunk::FetchChunk(ResultSetOwner& owner, std::int32_t kind, std::int64_t position,
                        std::int64_t maxRows, std::int64_t rowsInResultSet,
                        const FetchInfo* fetchInfo, std::int32_t resultSetType) noexcept
-    : m_allocator(&owner.ownerConnection().getAllocator()),
+    : m_allocator(&owner.ownerConnection().home.getAllocator()),
       m_chunkType(kind),
       m_rowsInResultSet(rowsInResultSet),
       m_requestedPosition(position),
@@ -27,17 +36,27 @@ FetchChunk::FetchChunk(ResultSetOwner& owner, std::int32_t kind, std::int64_t po
       m_closeOnLastPacket(resultSetType == RESULT_SET_FORWARD_ONLY && fetchInfo != nullptr &&
                           !fetchInfo->hasLOBColumns()),
       m_fetchInfo(fetchInfo),
-      m_connection(&owner.ownerConnection()) {}
+      m_home(&owner.ownerConnection().home) {}
 
 FetchChunk* FetchChunk::create(ResultSetOwner& owner, std::int32_t kind, std::int64_t position,
                                const P::Part& part, std::int32_t connectionId, std::int64_t maxRows,
                                std::int64_t rowsInResultSet, FetchChunk* previous,
                                const FetchInfo* fetchInfo, std::int32_t resultSetType,
                                ReplyPacket* reply) noexcept {
-  Session::StatementConnection& c = owner.ownerConnection();
-  MethodTraceScope trace(c.traceRuntime(), "FetchChunk::FetchChunk");
-  zqtc::allocator& allocator = c.getAllocator();
-  void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(FetchChunk));
+  const Session::ItemRoles& c = owner.ownerConnection();
+  MethodTraceScope trace(c.home.traceRuntime(), "FetchChunk::FetchChunk");
+  zqtc::allocator& allocator = c.home.getAllocator();
+  const bool rows = part.getPartKind() == P::partKindCode(P::PartKind::RESULTSET);
+  const std::size_t needed = P::PartHeader::SIZE + part.getReadableLength();
+  const bool mayTakeReply =
+      reply != nullptr && 2 * std::uint64_t{needed} >= reply->getBufferCapacity();
+  const bool mayReuse = previous != nullptr && previous->m_resultData.getCopySize() >= needed;
+  // The copy of the last rows of a result, which no later chunk will
+  // want to take over, lies behind the chunk in its block, unless the
+  // reply or the previous chunk's block takes it.
+  const bool last = (part.getPartAttributes() & P::PartAttributes::LAST_PACKET) != 0;
+  const std::size_t beside = rows && last && !mayTakeReply && !mayReuse ? needed : 0;
+  void* block = zqtc::allocator::allocate_no_throw(allocator, COPY_AT + beside);
   if (block == nullptr) return nullptr;
   auto* chunk = new (block)
       FetchChunk(owner, kind, position, maxRows, rowsInResultSet, fetchInfo, resultSetType);
@@ -46,16 +65,18 @@ FetchChunk* FetchChunk::create(ResultSetOwner& owner, std::int32_t kind, std::in
                        static_cast<std::uint64_t>(std::max(part.getArgumentCount(), 0)));
     owner.countInOwner(ResultSetOwner::FETCHED_BYTES_COUNTER, part.getReadableLength());
   }
-  if (part.getPartKind() == P::partKindCode(P::PartKind::RESULTSET)) {
+  if (rows) {
     const TranslatorArray* columns = fetchInfo != nullptr ? fetchInfo->getColumns() : nullptr;
     const std::int32_t* codes = columns != nullptr ? columns->typeCodes() : nullptr;
     const std::int32_t* codesEnd = codes != nullptr ? codes + columns->size() : nullptr;
-    const std::int32_t format = c.sessionSettings().dataFormatVersion;
-    const std::size_t needed = P::PartHeader::SIZE + part.getReadableLength();
+    const std::int32_t format = c.settings.sessionSettings().dataFormatVersion;
     bool copied =
-        reply != nullptr && 2 * std::uint64_t{needed} >= reply->getBufferCapacity() &&
-        chunk->m_resultData.takeReply(connectionId, part, *reply, format, codes, codesEnd);
-    if (!copied && previous != nullptr && previous->m_resultData.getCopySize() >= needed) {
+        beside != 0 && chunk->m_resultData.assignBeside(connectionId, part,
+                                                        static_cast<std::uint8_t*>(block) + COPY_AT,
+                                                        beside, format, codes, codesEnd);
+    copied = copied || (mayTakeReply && chunk->m_resultData.takeReply(connectionId, part, *reply,
+                                                                      format, codes, codesEnd));
+    if (!copied && mayReuse) {
       std::size_t size = 0;
       zqtc::allocator* from = nullptr;
       std::uint8_t* reused = previous->m_resultData.releaseCopy(size, from);
@@ -110,7 +131,7 @@ void FetchChunk::initialize(const P::Part& part) noexcept {
     m_chunkSize = m_maxRows - m_startIndex + 1;
     m_isLast = true;
   }
-  sqlTrace(*m_connection, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(*m_home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "FETCH BUFFER START: " << m_startIndex << "\nFETCH BUFFER END  : " << m_endIndex << '\n';
   });
 }
@@ -158,7 +179,7 @@ bool FetchChunk::setRow(std::int64_t position, bool& protocolError) noexcept {
 }
 
 bool FetchChunk::move(std::int64_t rows, bool& protocolError) noexcept {
-  MethodTraceScope trace([this] { return m_connection->traceRuntime(); }, "FetchChunk::move");
+  MethodTraceScope trace([this] { return m_home->traceRuntime(); }, "FetchChunk::move");
   trace.argument("relativepos", rows);
   protocolError = false;
   const std::int64_t n = m_currentOffset + rows;

@@ -12,7 +12,9 @@
 // Rules this class keeps:
 // * The copy lives on the owner's connection's allocator; a new chunk
 //   takes over the copy block of the chunk it replaces when that block is
-//   large enough. A part that fills at least half of the reply it came in
+//   large enough. The copy of a part that says it holds the last rows
+//   (which no later chunk takes over) lies in the chunk's own block
+//   instead, when it needs a new one. A part that fills at least half of the reply it came in
 //   is not copied: the chunk takes that reply's buffer (received once,
 //   read where it was received) and gives it back to its owner when it is
 //   destroyed; a smaller part is copied, so that a small result does not
@@ -30,7 +32,7 @@
 #include "interfaces/orvex/impl/resultset/row_data_cursor.h"
 
 namespace ORVEX::Session {
-class StatementConnection;
+class ItemHome;
 }
 
 namespace ORVEX {
@@ -139,7 +141,7 @@ class FetchChunk {
   HeapResultSetPart m_resultData;
   RowDataCursor m_rowCursor{m_resultData};
   [[maybe_unused]] const FetchInfo* m_fetchInfo;  // not owned
-  Session::StatementConnection* m_connection;     // the window is traced on it
+  Session::ItemHome* m_home;                      // the window is traced on it
 };
 
 }  // namespace ORVEX

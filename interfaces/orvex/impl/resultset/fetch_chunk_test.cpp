@@ -191,6 +191,32 @@ TEST(FetchChunk, ANewChunkReusesThePreviousCopyAndCountsWhatArrived) {
   EXPECT_EQ(f.owner.counters[ResultSetOwner::FETCHED_ROWS_COUNTER], 14u);
 }
 
+// The last rows of a result are copied into the chunk's own block: one
+// allocation, freed with the chunk, never handed on; a chunk that replaces
+// it (a scrollable result moving back) makes a block of its own.
+TEST(FetchChunk, TheLastRowsLieInTheChunksBlock) {
+  ChunkFixture f;
+  const std::ptrdiff_t before = f.allocator.live_blocks();
+  FetchChunk& last = f.chunk(FetchChunk::FIRST_ROWS, 1, 3, P::PartAttributes::LAST_PACKET, 0, -1,
+                             RESULT_SET_SCROLL_SENSITIVE);
+  EXPECT_EQ(f.allocator.live_blocks(), before + 1);
+  EXPECT_EQ(last.resultData().getCopySize(), 0u);
+  bool error = false;
+  ASSERT_TRUE(last.setRow(3, error));
+  EXPECT_EQ(0, std::memcmp(last.resultData().getData(), intRows(3).data(), 15));
+  f.chunks.push_back(FetchChunk::create(f.owner, FetchChunk::ABSOLUTE_FORWARD, 2,
+                                        f.rowsPart(intRows(2), 2, 0), 1, 0, 3, &last, f.info,
+                                        RESULT_SET_SCROLL_SENSITIVE));
+  FetchChunk& again = *f.chunks.back();
+  EXPECT_EQ(f.allocator.live_blocks(), before + 3);  // its object and its copy
+  EXPECT_TRUE(last.hasRowData());
+  ASSERT_TRUE(again.setRow(3, error));
+  ASSERT_TRUE(last.setRow(1, error));
+  FetchChunk::destroy(&last);
+  f.chunks.erase(f.chunks.begin());
+  EXPECT_EQ(f.allocator.live_blocks(), before + 2);
+}
+
 TEST(FetchChunk, APartFillingHalfItsReplyIsReadFromTheReplyBufferASmallerOneIsCopied) {
   struct Case {
     const char* what;

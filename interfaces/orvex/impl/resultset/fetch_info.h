@@ -22,6 +22,7 @@
 
 #include "interfaces/orvex/impl/connection/connection_item_state.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/resultset/result_set_metadata.h"
 #include "interfaces/orvex/impl/resultset/translator_array.h"
 #include "interfaces/orvex/retcode.h"
@@ -67,7 +68,7 @@ class FetchInfo final : public ConnectionItem,
     return columns_->columnNames(static_cast<std::uint32_t>(index));
   }
   // Null: the result set's caller holds the API mutex.
-  Session::StatementConnection* getLockingConnection() const noexcept override { return nullptr; }
+  Session::ItemHome* getLockingConnection() const noexcept override { return nullptr; }
 
   // ---- The cursor ----
 
@@ -100,7 +101,7 @@ class FetchInfo final : public ConnectionItem,
 
  private:
   ResultSetOwner* owner_;                     // not owned; outlives the fetch info
-  Session::StatementConnection* connection_;  // the owner's
+  Session::ItemRoles connection_;             // the owner's
   Session::ResultSetId id_;
   TranslatorArray* columns_;  // owned (with its translators) unless borrowed_
   bool borrowed_;

@@ -6,7 +6,7 @@
 
 namespace ORVEX {
 
-ORVEX_Retcode searchLOBValue(Session::StatementConnection& connection, ReadLOB& readLOB,
+ORVEX_Retcode searchLOBValue(const Session::ItemRoles& connection, ReadLOB& readLOB,
                              const void* pattern, std::int64_t patternLength,
                              std::int32_t dataHostType, std::int64_t start, const LOBItem& item,
                              std::int64_t& found) noexcept {

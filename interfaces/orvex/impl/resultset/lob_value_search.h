@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/lob/lob_item.h"
 #include "interfaces/orvex/impl/lob/read_lob.h"
 #include "interfaces/orvex/retcode.h"
@@ -22,7 +22,7 @@ namespace ORVEX {
 // other); ORVEX_NO_DATA_FOUND without a match; else the code the item's
 // error list stands for (retcodeFromError) when it holds an error, or the
 // search's own failure.
-ORVEX_Retcode searchLOBValue(Session::StatementConnection& connection, ReadLOB& readLOB,
+ORVEX_Retcode searchLOBValue(const Session::ItemRoles& connection, ReadLOB& readLOB,
                              const void* pattern, std::int64_t patternLength,
                              std::int32_t dataHostType, std::int64_t start, const LOBItem& item,
                              std::int64_t& found) noexcept;

@@ -3,9 +3,11 @@
 // internals of the fetch and the row set.
 #include "interfaces/orvex/impl/resultset/result_set.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/reply_segment.h"
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"
@@ -24,73 +26,88 @@ namespace P = Communication::Protocol;
 
 namespace {
 
-template <class T>
-T* makeRowSet(zqtc::allocator& allocator, ResultSet& owner) noexcept {
-  void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(T));
-  return block == nullptr ? nullptr : new (block) T(owner);
+constexpr std::size_t alignedSize(std::size_t size) noexcept {
+  return (size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+         alignof(std::max_align_t);
+}
+
+// Where the objects of a result set's block lie: the result set, its fetch
+// information, its row set (of either concurrency).
+constexpr std::size_t FETCH_INFO_AT = alignedSize(sizeof(ResultSet));
+constexpr std::size_t ROW_SET_AT = FETCH_INFO_AT + alignedSize(sizeof(FetchInfo));
+constexpr std::size_t RESULT_SET_BLOCK =
+    ROW_SET_AT + std::max(sizeof(RowSet), sizeof(UpdatableRowSet));
+static_assert(alignof(ResultSet) <= alignof(std::max_align_t) &&
+              alignof(FetchInfo) <= alignof(std::max_align_t) &&
+              alignof(UpdatableRowSet) <= alignof(std::max_align_t));
+
+void* blockAt(void* block, std::size_t offset) noexcept {
+  return static_cast<unsigned char*>(block) + offset;
 }
 
 template <class T>
-void destroyOn(zqtc::allocator& allocator, T*& object) noexcept {
+void end(T*& object) noexcept {
   if (object == nullptr) return;
   object->~T();
-  zqtc::allocator::deallocate(allocator, object);
   object = nullptr;
 }
 
-void destroyFetchInfo(FetchInfo*& fetchInfo) noexcept {
-  if (fetchInfo == nullptr) return;
-  zqtc::allocator& allocator = fetchInfo->owner().ownerConnection().getAllocator();
-  destroyOn(allocator, fetchInfo);
+}  // namespace
+
+void* ResultSet::newBlock(Session::ItemHome& home) noexcept {
+  return home.takeItemBlock(Session::ItemHome::ItemBlock::RESULT_SET, RESULT_SET_BLOCK);
 }
 
-}  // namespace
+void ResultSet::freeBlock(Session::ItemHome& home, void* block) noexcept {
+  home.giveItemBlock(Session::ItemHome::ItemBlock::RESULT_SET, block, RESULT_SET_BLOCK);
+}
+
+void* ResultSet::fetchInfoRoom(void* block) noexcept { return blockAt(block, FETCH_INFO_AT); }
 
 ResultSet::ResultSet(ResultSetOwner& statement, FetchInfo* fetchInfo, FetchChunk* firstChunk,
                      std::int32_t resultSetType, std::int32_t concurrency, std::uint32_t maxRows,
                      bool rowNotFound, bool cursorClosed, std::int32_t holdability,
                      std::uint64_t transactionNumber, const CachedView& cachedView,
                      bool hasReplayHash, const char* replayHash, std::size_t replayHashLength)
-    : ConnectionItemState(static_cast<const ConnectionItem&>(*this), &statement.ownerConnection(),
-                          statement.ownerConnection().getAllocator()),
+    : ConnectionItemState(static_cast<const ConnectionItem&>(*this),
+                          &statement.ownerConnection().home,
+                          statement.ownerConnection().home.getAllocator()),
       m_statement(&statement),
-      m_connection(&statement.ownerConnection()),
+      m_connection(statement.ownerConnection()),
       m_concurrency(concurrency),
       m_holdability(holdability),
       m_transactionNumber(transactionNumber),
-      m_bindings(statement.ownerConnection().getAllocator()),
+      m_bindings(m_connection.home.getAllocator()),
       m_rowNotFound(rowNotFound),
-      m_rowStatus(statement.ownerConnection().getAllocator()),
+      m_rowStatus(m_connection.home.getAllocator()),
       m_maxRows(maxRows),
       m_cursorClosed(cursorClosed),
       m_resultSetType(resultSetType),
       m_fetchInfo(fetchInfo),
       m_cachedView(cachedView),
       m_hasReplayHash(hasReplayHash),
-      m_replayHash(statement.ownerConnection().getAllocator()),
+      m_replayHash(m_connection.home.getAllocator()),
       m_prefetch(statement, fetchInfo, resultSetType) {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "ResultSet::ResultSet");
+  const Session::ItemRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "ResultSet::ResultSet");
   try {
     if (replayHash != nullptr) m_replayHash.assign(replayHash, replayHashLength);
     m_rowStatus.assign(1, 1);
   } catch (...) {
     FetchChunk::destroy(firstChunk);
-    destroyFetchInfo(m_fetchInfo);
+    end(m_fetchInfo);
     m_prefetch.forgetFetchInfo();
     throw;
   }
-  if (c.sessionSettings().fetchSize > 0) {
-    m_fetchSize = static_cast<std::int64_t>(c.sessionSettings().fetchSize);
+  if (c.settings.sessionSettings().fetchSize > 0) {
+    m_fetchSize = static_cast<std::int64_t>(c.settings.sessionSettings().fetchSize);
     m_dynamicFetchSize = false;
   }
-  zqtc::allocator& allocator = c.getAllocator();
-  // Without memory for the row set the pointer stays null and getRowSet
-  // hands out none.
+  void* rowSetRoom = blockAt(this, ROW_SET_AT);
   if (concurrency == CONCUR_READ_ONLY) {
-    m_rowSet = makeRowSet<RowSet>(allocator, *this);
+    m_rowSet = new (rowSetRoom) RowSet(*this);
   } else {
-    m_updatableRowSet = makeRowSet<UpdatableRowSet>(allocator, *this);
+    m_updatableRowSet = new (rowSetRoom) UpdatableRowSet(*this);
   }
   if (m_rowNotFound) {
     m_rowsInResultSet = 0;
@@ -102,28 +119,29 @@ ResultSet::ResultSet(ResultSetOwner& statement, FetchInfo* fetchInfo, FetchChunk
 }
 
 ResultSet::~ResultSet() {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::~ResultSet");
-  zqtc::allocator& allocator = connection().getAllocator();
-  destroyOn(allocator, m_rowSet);
-  destroyOn(allocator, m_updatableRowSet);
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::~ResultSet");
+  end(m_rowSet);
+  end(m_updatableRowSet);
   clearCurrentChunk();
   m_prefetch.forgetFetchInfo();
-  destroyFetchInfo(m_fetchInfo);
+  end(m_fetchInfo);
 }
 
 ErrorTraceRuntime* ResultSet::getErrorTraceRuntime() const noexcept {
-  return connection().errorItem().getErrorTraceRuntime();
+  return connection().home.errorItem().getErrorTraceRuntime();
 }
 
 std::uint8_t ResultSet::dataFormatVersion() const noexcept {
-  return connection().sessionSettings().dataFormatVersion;
+  return connection().settings.sessionSettings().dataFormatVersion;
 }
 
-std::int32_t ResultSet::sqlMode() const noexcept { return connection().sessionSettings().sqlMode; }
+std::int32_t ResultSet::sqlMode() const noexcept {
+  return connection().settings.sessionSettings().sqlMode;
+}
 
 void ResultSet::drop() noexcept {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "ResultSet::drop");
+  const Session::ItemRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "ResultSet::drop");
   if (m_closed) return;
   m_prefetch.discardPrefetchReply();
   if (!m_cursorClosed) {
@@ -132,32 +150,21 @@ void ResultSet::drop() noexcept {
         (m_currentChunk == nullptr && !m_rowNotFound && m_positionState == BEFORE_FIRST) ||
         (m_rowNotFound && m_fetchInfo != nullptr && m_fetchInfo->hasLOBColumns());
     if (needsClose && m_fetchInfo != nullptr &&
-        c.isCursorOpenInCurrentTransaction(m_holdability, m_transactionNumber)) {
-      c.closeCursor(m_fetchInfo->getResultSetID(), itemErrors());
+        c.requests.isCursorOpenInCurrentTransaction(m_holdability, m_transactionNumber)) {
+      c.requests.closeCursor(m_fetchInfo->getResultSetID(), itemErrors());
     }
     m_cursorClosed = true;
   }
   m_closed = true;
   m_bindings.clear();
-  if (m_rowStatus.size() == 1) {
-    // The one entry a result set starts with stays: no new block for it.
-    m_rowStatus[0] = 1;
-  } else {
-    // A row set's statuses go; the one entry comes in a block of its own.
-    m_rowStatus = zqtc::vector<std::int32_t>(connection().getAllocator());
-    try {
-      m_rowStatus.assign(1, 1);
-    } catch (const zqtc::exception&) {
-      itemErrors().addMemoryAllocationFailed(1);
-    }
-  }
+  m_rowStatus.assign(1, 1);  // in the room the list always has: raises nothing
   clearCurrentChunk();
   m_prefetch.forgetFetchInfo();
-  destroyFetchInfo(m_fetchInfo);
+  end(m_fetchInfo);
 }
 
 void ResultSet::close() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::close");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::close");
   clearItemErrors();
   if (m_closed) {
     itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_CLOSED);
@@ -173,7 +180,7 @@ ORVEX_Retcode ResultSet::assertNotClosed() noexcept {
     itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_CLOSED);
     return ORVEX_NOT_OK;
   }
-  if (!connection().isCursorOpenInCurrentTransaction(m_holdability, m_transactionNumber)) {
+  if (!connection().requests.isCursorOpenInCurrentTransaction(m_holdability, m_transactionNumber)) {
     itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_CLOSED_BY_TRANSACTION_END);
     return ORVEX_NOT_OK;
   }
@@ -196,11 +203,11 @@ ORVEX_Retcode ResultSet::assertNotForwardOnly() noexcept {
 
 ORVEX_Retcode ResultSet::assertNotReconnected() noexcept {
   if (!m_statement->ownerReconnected()) return ORVEX_OK;
-  const ConnectionTrace lines(connection().traceRuntime(), &connection());
+  const ConnectionTrace lines(connection().home.traceRuntime(), &connection().home);
   if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
     try {
       printCurrentTime(*out << "\n::RECONNECT ERROR SET - assertNotReconnected - ")
-          << " [" << static_cast<const void*>(&connection()) << "]\n";
+          << " [" << static_cast<const void*>(&connection().home) << "]\n";
       out->flush();
     } catch (const zqtc::exception&) {
       // The line is lost; the check goes on.
@@ -232,11 +239,11 @@ std::int32_t* ResultSet::getRowStatus() noexcept {
 bool ResultSet::isUpdatable() const noexcept { return m_concurrency == CONCUR_UPDATABLE; }
 
 ORVEX_Retcode ResultSet::setFetchSize(std::int64_t fetchSize) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::setFetchSize");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::setFetchSize");
   trace.argument("fetchsize", fetchSize);
   if (fetchSize < 0) return trace.returns(ORVEX_NOT_OK);
   if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
-  const StatementSettings& settings = connection().sessionSettings();
+  const StatementSettings& settings = connection().settings.sessionSettings();
   std::int64_t n = fetchSize;
   if (!settings.supports32BitFetchSize && n > DEFAULT_FETCH_SIZE) n = DEFAULT_FETCH_SIZE;
   const std::int64_t before = m_fetchSize;
@@ -258,7 +265,7 @@ ORVEX_Retcode ResultSet::setFetchSize(std::int64_t fetchSize) noexcept {
 }
 
 ORVEX_Retcode ResultSet::setRowSetSize(std::uint32_t rowSetSize, Error& error) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::setRowSetSize");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::setRowSetSize");
   trace.argument("rowsetsize", rowSetSize);
   if (rowSetSize == 0) {
     error.setRuntimeError(*this, RuntimeError::ROWSET_SIZE_BELOW_ONE);
@@ -279,11 +286,11 @@ ORVEX_Retcode ResultSet::setRowSetSize(std::uint32_t rowSetSize, Error& error) n
 }
 
 void ResultSet::setRowSetSize(std::uint32_t rowSetSize) noexcept {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "ResultSet::setRowSetSize");
+  const Session::ItemRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "ResultSet::setRowSetSize");
   clearItemErrors();
   if (setRowSetSize(rowSetSize, itemErrors()) != ORVEX_OK) return;
-  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(c.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::SET ROWSET SIZE " << getCursorName() << ' ';
     printResultSetId(out, getResultSetID())
         << " [" << static_cast<const void*>(this) << "]\nSIZE:" << rowSetSize << '\n';
@@ -291,8 +298,8 @@ void ResultSet::setRowSetSize(std::uint32_t rowSetSize) noexcept {
 }
 
 WorkloadReplayContext& ResultSet::getWorkloadReplayContext() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::getWorkloadReplayContext");
-  sqlTrace(connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::getWorkloadReplayContext");
+  sqlTrace(connection().home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::GET WORKLOAD REPLAY CONTEXT " << getCursorName() << ' ';
     printResultSetId(out, getResultSetID()) << " [" << static_cast<const void*>(this) << "]\n";
   });
@@ -301,7 +308,7 @@ WorkloadReplayContext& ResultSet::getWorkloadReplayContext() noexcept {
 }
 
 std::uint32_t ResultSet::getRowSetSize() noexcept {
-  sqlTrace(connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(connection().home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::GET ROWSET SIZE " << getCursorName() << ' ';
     printResultSetId(out, getResultSetID())
         << " [" << static_cast<const void*>(this) << "]\nSIZE:" << m_rowSetSize << '\n';
@@ -312,7 +319,7 @@ std::uint32_t ResultSet::getRowSetSize() noexcept {
 }
 
 std::int64_t ResultSet::getResultCount() noexcept {
-  sqlTrace(connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(connection().home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::GET RESULT COUNT " << getCursorName() << ' ';
     printResultSetId(out, getResultSetID())
         << " [" << static_cast<const void*>(this) << "]\nCOUNT:" << m_rowsInResultSet << '\n';
@@ -330,7 +337,7 @@ namespace {
 // set's cursor name, id and address, then `label`, the value and `unit`.
 void traceFigure(const ResultSet& r, const char* opener, const char* label, std::int64_t value,
                  const char* unit) noexcept {
-  sqlTrace(r.connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(r.connection().home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << '\n' << opener << r.getCursorName() << ' ';
     printResultSetId(out, r.getResultSetID()) << " [" << static_cast<const void*>(&r) << "]\n"
                                               << label << value << unit << '\n';
@@ -340,13 +347,13 @@ void traceFigure(const ResultSet& r, const char* opener, const char* label, std:
 }  // namespace
 
 std::uint32_t ResultSet::getFetchedRows() const noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::getFetchedRows");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::getFetchedRows");
   traceFigure(*this, "::GET FETCHED ROWS: ", "ROWS:", m_rowsFetched, "");
   return trace.returns(m_rowsFetched);
 }
 
 std::int64_t ResultSet::getServerProcessingTime() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::getServerProcessingTime");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::getServerProcessingTime");
   traceFigure(*this, "::GET SERVER PROCESSING TIME ", "TIME:", m_serverProcessingTime, " usec");
   clearItemErrors();
   if (assertValid() != ORVEX_OK) return trace.returns(std::int64_t{0});
@@ -354,7 +361,7 @@ std::int64_t ResultSet::getServerProcessingTime() noexcept {
 }
 
 std::int64_t ResultSet::getServerCPUTime() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::getServerCPUTime");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::getServerCPUTime");
   traceFigure(*this, "::GET SERVER CPU TIME ", "CPU TIME:", m_serverCPUTime, " usec");
   clearItemErrors();
   if (assertValid() != ORVEX_OK) return trace.returns(std::int64_t{0});
@@ -362,7 +369,7 @@ std::int64_t ResultSet::getServerCPUTime() noexcept {
 }
 
 std::int64_t ResultSet::getServerMemoryUsage() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::getServerMemoryUsage");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::getServerMemoryUsage");
   traceFigure(*this, "::GET SERVER MEMORY USAGE ", "MEMORY USAGE:", m_serverMemoryUsage, " bytes");
   clearItemErrors();
   if (assertValid() != ORVEX_OK) return trace.returns(std::int64_t{0});
@@ -378,13 +385,6 @@ const Session::ResultSetId& ResultSet::getResultSetID() const noexcept {
 
 const EncodedString& ResultSet::getCursorName() const noexcept {
   return m_statement->ownerCursorName();
-}
-
-Conversion::Translator* ResultSet::getColumnTranslator(std::int32_t column) const noexcept {
-  MethodTraceScope trace([this] { return connection().traceRuntime(); },
-                         "ResultSet::getColumnTranslator");
-  trace.argument("columnindex", column);
-  return m_fetchInfo != nullptr ? m_fetchInfo->getColumnTranslator(column) : nullptr;
 }
 
 std::int64_t ResultSet::getDefaultRow() const noexcept {

@@ -52,21 +52,21 @@
 
 #include "interfaces/orvex/impl/connection/connection_item_state.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/conversion/conversion_records.h"
 #include "interfaces/orvex/impl/resultset/column_binding.h"
+#include "interfaces/orvex/impl/resultset/fetch_info.h"
 #include "interfaces/orvex/impl/resultset/result_set_prefetch.h"
 #include "interfaces/orvex/impl/resultset/workload_replay_context.h"
+#include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/retcode.h"
 #include "zqt/base/exception.h"
+#include "zqt/base/short_vector.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
 
 namespace Communication::Protocol {
 class Part;
-}
-
-namespace ORVEX::Session {
-class StatementConnection;
 }
 
 namespace ORVEX::ClientEncryption {
@@ -114,8 +114,20 @@ class ResultSet final : public ConnectionItem,
 
   // ---- Construction and lifetime (result_set.cpp) ----
 
+  // A result set, its fetch information and its row set share one block of
+  // the home's allocator, the result set at its start: newBlock gives such a
+  // block (the one the connection kept from the last result set that
+  // ended, else a new one; null without memory), fetchInfoRoom where in it
+  // the fetch information is built, before the result set, whose first
+  // chunk reads it; freeBlock gives it back, once the objects in it have
+  // ended. A result set is built only at the start of such a block.
+  static void* newBlock(Session::ItemHome& home) noexcept;
+  static void* fetchInfoRoom(void* block) noexcept;
+  static void freeBlock(Session::ItemHome& home, void* block) noexcept;
+
   // A result of `statement`'s execution with its server cursor `fetchInfo`
-  // (owned; null for a result made of metadata alone) and its first rows
+  // (built in the block's room and ended by the result set; null for a
+  // result made of metadata alone) and its first rows
   // `firstChunk` (owned; null when `rowNotFound`), the statement's result
   // set type, concurrency, maximum rows, holdability and transaction
   // number; `cursorClosed` when the server closed the cursor with the
@@ -215,7 +227,13 @@ class ResultSet final : public ConnectionItem,
   const Session::ResultSetId& getResultSetID() const noexcept;
   const EncodedString& getCursorName() const noexcept;
   std::uint32_t getCurrentRowSetSize() const noexcept { return m_rowSetSize; }
-  Conversion::Translator* getColumnTranslator(std::int32_t column) const noexcept;
+  // Method-traced; inline, as every column read asks for it.
+  Conversion::Translator* getColumnTranslator(std::int32_t column) const noexcept {
+    MethodTraceScope trace([this] { return m_connection.home.traceRuntime(); },
+                           "ResultSet::getColumnTranslator");
+    trace.argument("columnindex", column);
+    return m_fetchInfo != nullptr ? m_fetchInfo->getColumnTranslator(column) : nullptr;
+  }
   // The current chunk's rows positioned on the current row: 0; 1 with
   // runtime error 89 or 90 into `error` before the first or after the last
   // row; 100 without a current chunk.
@@ -249,7 +267,8 @@ class ResultSet final : public ConnectionItem,
   // The connection settings the output conversion reads (data format
   // version, SQL mode).
   const Conversion::ConversionSettings& conversionSettings() const noexcept { return *this; }
-  Session::StatementConnection& connection() const noexcept { return *m_connection; }
+  // The roles of the connection it holds, its statement's.
+  const Session::ItemRoles& connection() const noexcept { return m_connection; }
 
   // ---- Chunks (result_set_fetch.cpp) ----
 
@@ -405,8 +424,9 @@ class ResultSet final : public ConnectionItem,
   void startMove(const char* opener, std::int64_t argument, bool withArgument) noexcept;
 
   ResultSetOwner* m_statement;  // not owned
-  // The owner's connection, the same for the owner's whole life (not owned).
-  Session::StatementConnection* m_connection;
+  // The owner's connection as a result set uses it, the same for the
+  // owner's whole life (not owned).
+  Session::ItemRoles m_connection;
   std::int32_t m_concurrency;
   std::int32_t m_holdability;
   std::uint64_t m_transactionNumber;
@@ -417,12 +437,12 @@ class ResultSet final : public ConnectionItem,
   std::int64_t m_largestChunkSize = 1;
   bool m_dynamicFetchSize = true;
   std::uint64_t m_weightedAvgRowSize = 0;
-  zqtc::vector<std::int32_t> m_rowStatus;  // at least one entry
+  zqtc::short_vector<std::int32_t, 1> m_rowStatus;  // at least one entry
   std::uint32_t m_rowSetSize = 1;
   std::uint32_t m_previousRowSetSize = 1;
   std::int64_t m_rowSetStart = 1;
-  RowSet* m_rowSet = nullptr;                    // owned; concurrency 11
-  UpdatableRowSet* m_updatableRowSet = nullptr;  // owned; other concurrency
+  RowSet* m_rowSet = nullptr;                    // in the block; concurrency 11
+  UpdatableRowSet* m_updatableRowSet = nullptr;  // in the block; other concurrency
   std::int64_t m_rowsInResultSet = -1;
   std::uint32_t m_rowsFetched = 0;
   std::int64_t m_maxRows;
@@ -431,7 +451,7 @@ class ResultSet final : public ConnectionItem,
   std::int32_t m_positionState = BEFORE_FIRST;
   std::int32_t m_chunkState = NO_CHUNK_YET;
   std::int32_t m_resultSetType;
-  FetchInfo* m_fetchInfo;  // owned; null for a result of metadata alone
+  FetchInfo* m_fetchInfo;  // in the block; null for a result of metadata alone, and once dropped
   bool m_chunkUsable = false;
   FetchChunk* m_currentChunk = nullptr;  // owned
   std::int64_t m_serverProcessingTime = 0;

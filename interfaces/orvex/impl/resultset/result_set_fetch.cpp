@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/protocol/context_option_parts.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
@@ -24,7 +24,7 @@ namespace ORVEX {
 namespace P = Communication::Protocol;
 
 ORVEX_Retcode ResultSet::setCurrentFetchChunk(FetchChunk* chunk) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "FetchChunk::setCurrentFetchChunk");
+  MethodTraceScope trace(connection().home.traceRuntime(), "FetchChunk::setCurrentFetchChunk");
   trace.argument("fetchchunk", static_cast<const void*>(chunk));
   if (chunk == nullptr) {
     itemErrors().addMemoryAllocationFailed(1);
@@ -52,7 +52,7 @@ ORVEX_Retcode ResultSet::enterFetchedChunk(FetchChunk* chunk) noexcept {
 }
 
 ORVEX_Retcode ResultSet::executeFetchNext() noexcept {
-  MethodTraceScope trace([this] { return connection().traceRuntime(); },
+  MethodTraceScope trace([this] { return connection().home.traceRuntime(); },
                          "ResultSet::executeFetchNext");
   if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
   if (m_rowNotFound) {
@@ -94,7 +94,7 @@ bool ResultSet::takeFetchReply(const ReplyPacket& reply, ReplySegment& segment,
     itemErrors().assign(m_fetchInfo->error());
     return false;
   }
-  segment = reply.getFirstSegment(&connection().packetConnection());
+  segment = reply.getFirstSegment(&connection().requests.packetConnection());
   part = segment.isValid() ? findResultSetPart(segment) : P::Part();
   if (segment.isValid() && answersAFetch(segment, part)) return true;
   itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
@@ -117,8 +117,8 @@ ORVEX_Retcode ResultSet::takeFirstOrNextRows(const P::Part& part) noexcept {
 }
 
 ORVEX_Retcode ResultSet::fetchFirst() noexcept {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "ResultSet::fetchFirst");
+  const Session::ItemRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "ResultSet::fetchFirst");
   if (assertNotReconnected() != ORVEX_OK) {
     m_fetchFailed = true;
     return trace.returns(ORVEX_NOT_OK);
@@ -146,8 +146,8 @@ ORVEX_Retcode ResultSet::fetchFirst() noexcept {
 }
 
 ORVEX_Retcode ResultSet::fetchNextChunk() noexcept {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "Result::fetchNextChunk");
+  const Session::ItemRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "Result::fetchNextChunk");
   if (assertNotReconnected() != ORVEX_OK) {
     m_fetchFailed = true;
     return trace.returns(ORVEX_NOT_OK);
@@ -172,7 +172,7 @@ ORVEX_Retcode ResultSet::fetchNextChunk() noexcept {
       return trace.returns(ORVEX_NOT_OK);
     }
   }
-  const ReplySegment segment = reply.getFirstSegment(&c.packetConnection());
+  const ReplySegment segment = reply.getFirstSegment(&c.requests.packetConnection());
   if (!segment.isValid()) {
     m_fetchFailed = true;
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
@@ -223,7 +223,7 @@ ORVEX_Retcode ResultSet::moveToFirstRow() noexcept {
 }
 
 ORVEX_Retcode ResultSet::executeFetchFirst() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::executeFetchFirst");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::executeFetchFirst");
   if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
   if (m_rowNotFound) {
     m_positionState = AFTER_LAST;
@@ -237,7 +237,7 @@ ORVEX_Retcode ResultSet::executeFetchFirst() noexcept {
 }
 
 ORVEX_Retcode ResultSet::executeFetchAbsolute(std::int64_t row) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::executeFetchAbsolute");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::executeFetchAbsolute");
   trace.argument("row", row);
   if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
   if (assertNotForwardOnly() != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
@@ -282,7 +282,7 @@ ORVEX_Retcode ResultSet::executeFetchAbsolute(std::int64_t row) noexcept {
 }
 
 ORVEX_Retcode ResultSet::executeFetchRelative(std::int64_t offset) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::executeFetchRelative");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::executeFetchRelative");
   trace.argument("relativePos", offset);
   if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
   if (m_rowNotFound) {
@@ -317,15 +317,15 @@ ORVEX_Retcode ResultSet::executeFetchRelative(std::int64_t offset) noexcept {
 }
 
 ORVEX_Retcode ResultSet::executeFetchPrevious() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::executeFetchPrevious");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::executeFetchPrevious");
   if (const ORVEX_Retcode rc = assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
   if (m_positionState == AFTER_LAST) return trace.returns(executeFetchAbsolute(-1));
   return trace.returns(executeFetchRelative(-1));
 }
 
 ORVEX_Retcode ResultSet::fetchAbsoluteForward(std::int64_t position) noexcept {
-  Session::StatementConnection& c = connection();
-  MethodTraceScope trace(c.traceRuntime(), "ResultSet::fetchAbsoluteForward");
+  const Session::ItemRoles& c = connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "ResultSet::fetchAbsoluteForward");
   std::int64_t knownEnd = std::numeric_limits<std::int64_t>::max();
   if (m_maxRows > 0) {
     knownEnd = isRowsInResultSetKnown() ? std::min(m_maxRows, m_rowsInResultSet) : m_maxRows;
@@ -382,7 +382,7 @@ ORVEX_Retcode ResultSet::initiatePrefetch() noexcept {
   }
   std::int64_t size = m_fetchSize;
   if (m_maxRows > 0) size = std::min(size, m_maxRows + 1 - c.getEndIndex());
-  const ConnectionTrace lines(connection().traceRuntime(), &connection());
+  const ConnectionTrace lines(connection().home.traceRuntime(), &connection().home);
   lines.line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_INFO, "Initiating prefetch ", size, " rows at pos ",
              c.getCurrentRowNumber());
   if (assertNotReconnected() != ORVEX_OK) {

@@ -12,7 +12,7 @@
 #include "interfaces/orvex/impl/translators/translator.h"
 
 namespace ORVEX::Session {
-class StatementConnection;
+class ItemHome;
 }
 
 namespace ORVEX {
@@ -37,9 +37,9 @@ class ResultSetMetaData {
     const Conversion::Translator* t = getColumnTranslator(index);
     return t != nullptr ? t->columnNames() : nullptr;
   }
-  // The connection whose API mutex guards the metadata; null when the
-  // caller already holds it (a result set's description).
-  virtual Session::StatementConnection* getLockingConnection() const noexcept = 0;
+  // The connection (its item home) whose API mutex guards the metadata;
+  // null when the caller already holds it (a result set's description).
+  virtual Session::ItemHome* getLockingConnection() const noexcept = 0;
 
   std::uint8_t getOptions() const noexcept { return options_; }
   bool hasOption(std::uint8_t option) const noexcept { return (options_ & option) != 0; }

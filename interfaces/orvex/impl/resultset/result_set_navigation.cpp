@@ -1,7 +1,7 @@
 // The public moves of a result set with row sets: each places a block of
 // consecutive rows, as many as the row set size, whose first row is the
 // cursor's row.
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"
 #include "interfaces/orvex/impl/resultset/fetch_chunk.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
@@ -13,7 +13,7 @@
 namespace ORVEX {
 
 void ResultSet::startMove(const char* opener, std::int64_t argument, bool withArgument) noexcept {
-  sqlTrace(connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(connection().home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << '\n' << opener;
     if (withArgument) out << argument << ") ";
     out << getCursorName() << ' ';
@@ -27,7 +27,7 @@ void ResultSet::startMove(const char* opener, std::int64_t argument, bool withAr
 }
 
 ORVEX_Retcode ResultSet::next() noexcept {
-  MethodTraceScope trace([this] { return connection().traceRuntime(); }, "ResultSet::next");
+  MethodTraceScope trace([this] { return connection().home.traceRuntime(); }, "ResultSet::next");
   startMove("::FETCH NEXT ", 0, false);
   if (const ORVEX_Retcode rc = assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
   // The row set being left has the previous size; from here on the size in
@@ -67,7 +67,7 @@ ORVEX_Retcode ResultSet::next() noexcept {
 }
 
 ORVEX_Retcode ResultSet::previous() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::previous");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::previous");
   startMove("::FETCH PREVIOUS ", 0, false);
   m_previousRowSetSize = m_rowSetSize;
   const std::int64_t n = m_rowSetSize;
@@ -88,7 +88,7 @@ ORVEX_Retcode ResultSet::previous() noexcept {
 }
 
 ORVEX_Retcode ResultSet::first() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::first");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::first");
   startMove("::FETCH FIRST ", 0, false);
   m_previousRowSetSize = m_rowSetSize;
   const std::int64_t before = m_rowSetStart;
@@ -101,14 +101,14 @@ ORVEX_Retcode ResultSet::first() noexcept {
 }
 
 ORVEX_Retcode ResultSet::last() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::last");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::last");
   startMove("::FETCH LAST ", 0, false);
   m_previousRowSetSize = m_rowSetSize;
   return trace.returns(executeFetchLast());
 }
 
 ORVEX_Retcode ResultSet::absolute(std::int64_t row) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::absolute");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::absolute");
   trace.argument("row", row);
   startMove("::FETCH ABSOLUTE(", row, true);
   if (const ORVEX_Retcode rc = assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
@@ -119,7 +119,7 @@ ORVEX_Retcode ResultSet::absolute(std::int64_t row) noexcept {
 }
 
 ORVEX_Retcode ResultSet::relative(std::int64_t offset) noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::relative");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::relative");
   trace.argument("relativePos", offset);
   startMove("::FETCH RELATIVE(", offset, true);
   if (const ORVEX_Retcode rc = assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
@@ -190,7 +190,7 @@ ORVEX_Retcode ResultSet::relativeScrollable(std::int64_t offset) noexcept {
 }
 
 std::int64_t ResultSet::getRowNumber() noexcept {
-  MethodTraceScope trace(connection().traceRuntime(), "ResultSet::getRowNumber");
+  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::getRowNumber");
   clearItemErrors();
   if (assertValid() != ORVEX_OK || m_positionState != ON_ROW) return 0;
   std::int64_t r = getInternalRowNumber();

@@ -166,8 +166,8 @@ TEST(ResultSetNavigation, FirstRowsTheExecutionDidNotBringAreFetched) {
   for (const std::int32_t type : {RESULT_SET_FORWARD_ONLY, RESULT_SET_SCROLL_SENSITIVE}) {
     SCOPED_TRACE(type);
     ResultSetFixture f;
-    FetchInfo* info = f.fetchInfo(f.columns(intTextColumns()));
-    void* block = zqtc::allocator::allocate(f.allocator, sizeof(ResultSet));
+    void* block = ResultSet::newBlock(f.owner.connection);
+    FetchInfo* info = f.fetchInfoInBlock(block, f.columns(intTextColumns()));
     auto* r = new (block)
         ResultSet(f.owner, info, nullptr, type, CONCUR_READ_ONLY, 0, false, false,
                   HOLD_CURSORS_OVER_COMMIT, 0, ResultSet::CachedView{}, false, nullptr, 0);

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 namespace ORVEX::Session {
-class StatementConnection;
+struct ItemRoles;
 }
 
 namespace ORVEX {
@@ -26,9 +26,10 @@ class ResultSetOwner {
 
   virtual ~ResultSetOwner() = default;
 
-  // The statement's connection; everything a result set owns lives on its
-  // allocator.
-  virtual Session::StatementConnection& ownerConnection() noexcept = 0;
+  // The roles of the statement's connection that a result set and what it
+  // owns hold (statement_roles.h); everything a result set owns lives on
+  // its home's allocator.
+  virtual const Session::ItemRoles& ownerConnection() noexcept = 0;
   // The item the prefetch's runtime errors name (the statement).
   virtual const ConnectionItem& ownerItem() const noexcept = 0;
   // The statement's cursor name (for the trace).

@@ -16,7 +16,7 @@
 //   comes.
 #include "interfaces/orvex/impl/resultset/result_set_prefetch.h"
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"
 #include "interfaces/orvex/impl/resultset/fetch_chunk.h"
@@ -31,9 +31,9 @@ namespace ORVEX {
 namespace {
 
 // "\n" `opener`, the result set id, " ", the current time, "\n".
-void tracePrefetchLine(Session::StatementConnection& c, const char* opener,
+void tracePrefetchLine(const Session::ItemRoles& c, const char* opener,
                        const Session::ResultSetId& id) noexcept {
-  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(c.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     printCurrentTime(printResultSetId(out << '\n' << opener, id) << ' ') << '\n';
   });
 }
@@ -50,9 +50,9 @@ ResultSetPrefetch::ResultSetPrefetch(ResultSetOwner& owner, FetchInfo* fetchInfo
     : m_owner(&owner),
       m_fetchInfo(fetchInfo),
       m_prefetchEnabled(resultSetType == RESULT_SET_FORWARD_ONLY &&
-                        owner.ownerConnection().sessionSettings().prefetch &&
+                        owner.ownerConnection().settings.sessionSettings().prefetch &&
                         fetchInfo != nullptr && !fetchInfo->hasLOBColumns()),
-      m_cachedError(owner.ownerConnection().getAllocator()) {}
+      m_cachedError(owner.ownerConnection().home.getAllocator()) {}
 
 ResultSetPrefetch::~ResultSetPrefetch() {
   unregister();
@@ -60,8 +60,8 @@ ResultSetPrefetch::~ResultSetPrefetch() {
 }
 
 void ResultSetPrefetch::unregister() noexcept {
-  Session::StatementConnection& c = m_owner->ownerConnection();
-  if (c.outstandingPrefetch() == this) c.setOutstandingPrefetch(nullptr);
+  const Session::ItemRoles& c = m_owner->ownerConnection();
+  if (c.requests.outstandingPrefetch() == this) c.requests.setOutstandingPrefetch(nullptr);
 }
 
 bool ResultSetPrefetch::hasCachedReply() const noexcept {
@@ -75,20 +75,20 @@ void ResultSetPrefetch::forgetFetchInfo() noexcept {
 }
 
 void ResultSetPrefetch::setNextPosToPrefetch(const FetchChunk& chunk) noexcept {
-  Session::StatementConnection& c = m_owner->ownerConnection();
-  MethodTraceScope trace(c.traceRuntime(), "ResultSetPrefetch::setNextPosToPrefetch");
+  const Session::ItemRoles& c = m_owner->ownerConnection();
+  MethodTraceScope trace(c.home.traceRuntime(), "ResultSetPrefetch::setNextPosToPrefetch");
   if (!m_prefetchEnabled) return;
   m_nextPosToPrefetch = chunk.getChunkSize() < MIN_PREFETCH_CHUNK
                             ? NO_PREFETCH_POINT
                             : chunk.getStartIndex() + chunk.getChunkSize() / 2;
-  ConnectionTrace(c.traceRuntime(), &c)
+  ConnectionTrace(c.home.traceRuntime(), &c.home)
       .line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG, "m_nextPosToPrefetch", "=", m_nextPosToPrefetch);
 }
 
 ORVEX_Retcode ResultSetPrefetch::sendPrefetchRequest(std::int64_t fetchSize,
                                                      Error& error) noexcept {
-  Session::StatementConnection& c = m_owner->ownerConnection();
-  MethodTraceScope trace(c.traceRuntime(), "ResultSetPrefetch::sendPrefetchRequest");
+  const Session::ItemRoles& c = m_owner->ownerConnection();
+  MethodTraceScope trace(c.home.traceRuntime(), "ResultSetPrefetch::sendPrefetchRequest");
   tracePrefetchLine(c, "::PREFETCH SEND ", idOf(m_fetchInfo));
   ++m_prefetchCount;
   if (isPending()) {
@@ -105,7 +105,7 @@ ORVEX_Retcode ResultSetPrefetch::sendPrefetchRequest(std::int64_t fetchSize,
   const ORVEX_Retcode rc = m_fetchInfo->sendPrefetchNext(fetchSize);
   if (rc == ORVEX_OK) {
     m_prefetchOutstanding = true;
-    c.setOutstandingPrefetch(this);
+    c.requests.setOutstandingPrefetch(this);
   } else {
     error.assign(m_fetchInfo->error());
   }
@@ -114,8 +114,8 @@ ORVEX_Retcode ResultSetPrefetch::sendPrefetchRequest(std::int64_t fetchSize,
 
 ORVEX_Retcode ResultSetPrefetch::receivePrefetchReply(ReplyPacket& reply, Error& error,
                                                       bool clearRegistration) noexcept {
-  Session::StatementConnection& c = m_owner->ownerConnection();
-  MethodTraceScope trace(c.traceRuntime(), "ResultSetPrefetch::receivePrefetchReply");
+  const Session::ItemRoles& c = m_owner->ownerConnection();
+  MethodTraceScope trace(c.home.traceRuntime(), "ResultSetPrefetch::receivePrefetchReply");
   m_receiving = true;
   tracePrefetchLine(c, "::PREFETCH RECEIVE ", idOf(m_fetchInfo));
   if (!m_prefetchOutstanding) {
@@ -126,10 +126,10 @@ ORVEX_Retcode ResultSetPrefetch::receivePrefetchReply(ReplyPacket& reply, Error&
   }
   ORVEX_Retcode rc = ORVEX_NOT_OK;
   {
-    RequestPacket scratch(c.traceRuntime(), c.getAllocator());
-    rc = c.sqlareceive(idOf(m_fetchInfo).connectionId, scratch, reply,
-                       FetchInfo::FETCH_REQUEST_FLAGS, FetchInfo::FETCH_NEXT,
-                       c.sessionSettings().autoCommit, error);
+    RequestPacket scratch(c.home.traceRuntime(), c.home.getAllocator());
+    rc = c.requests.sqlareceive(idOf(m_fetchInfo).connectionId, scratch, reply,
+                                FetchInfo::FETCH_REQUEST_FLAGS, FetchInfo::FETCH_NEXT,
+                                c.settings.sessionSettings().autoCommit, error);
   }
   m_prefetchOutstanding = false;
   if (clearRegistration) unregister();
@@ -139,9 +139,9 @@ ORVEX_Retcode ResultSetPrefetch::receivePrefetchReply(ReplyPacket& reply, Error&
 }
 
 ORVEX_Retcode ResultSetPrefetch::getPrefetchReply(ReplyPacket& reply, Error& error) noexcept {
-  Session::StatementConnection& c = m_owner->ownerConnection();
-  MethodTraceScope trace(c.traceRuntime(), "ResultSetPrefetch::getPrefetchReply");
-  const ConnectionTrace lines(c.traceRuntime(), &c);
+  const Session::ItemRoles& c = m_owner->ownerConnection();
+  MethodTraceScope trace(c.home.traceRuntime(), "ResultSetPrefetch::getPrefetchReply");
+  const ConnectionTrace lines(c.home.traceRuntime(), &c.home);
   if (m_prefetchOutstanding) return trace.returns(receivePrefetchReply(reply, error, true));
   if (hasCachedReply()) {
     lines.line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG, "GETTING CACHED PREFETCH REPLY");
@@ -166,8 +166,8 @@ ORVEX_Retcode ResultSetPrefetch::getPrefetchReply(ReplyPacket& reply, Error& err
 
 ORVEX_Retcode ResultSetPrefetch::receiveAndCachePrefetchReply(Error& error,
                                                               bool reportCancel) noexcept {
-  Session::StatementConnection& c = m_owner->ownerConnection();
-  MethodTraceScope trace(c.traceRuntime(), "ResultSetPrefetch::receiveAndCachePrefetchReply");
+  const Session::ItemRoles& c = m_owner->ownerConnection();
+  MethodTraceScope trace(c.home.traceRuntime(), "ResultSetPrefetch::receiveAndCachePrefetchReply");
   ORVEX_Retcode rc = ORVEX_OK;
   if (m_prefetchOutstanding) {
     ++m_cachedReceiveCount;
@@ -183,7 +183,7 @@ ORVEX_Retcode ResultSetPrefetch::receiveAndCachePrefetchReply(Error& error,
     return trace.returns(ORVEX_OK);
   }
   if (reportCancel && m_cachedError.isExecutionCanceled()) {
-    const ConnectionTrace lines(c.traceRuntime(), &c);
+    const ConnectionTrace lines(c.home.traceRuntime(), &c.home);
     if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DEBUG, TRACE_LEVEL_ERROR)) {
       *out << "THE PREFETCH REQUEST WAS CANCELLED ";
       m_cachedError.traceErrors(*out);
@@ -201,17 +201,17 @@ ORVEX_Retcode ResultSetPrefetch::cacheOutstandingReplyForRequest(Error& error) n
 
 void ResultSetPrefetch::cacheOutstandingReply() noexcept {
   if (m_receiving) return;
-  Error local(m_owner->ownerConnection().getAllocator());
+  Error local(m_owner->ownerConnection().home.getAllocator());
   static_cast<void>(receiveAndCachePrefetchReply(local, false));
 }
 
 void ResultSetPrefetch::discardPrefetchReply() noexcept {
-  Session::StatementConnection& c = m_owner->ownerConnection();
-  MethodTraceScope trace(c.traceRuntime(), "ResultSetPrefetch::discardPrefetchReply");
-  const ConnectionTrace lines(c.traceRuntime(), &c);
+  const Session::ItemRoles& c = m_owner->ownerConnection();
+  MethodTraceScope trace(c.home.traceRuntime(), "ResultSetPrefetch::discardPrefetchReply");
+  const ConnectionTrace lines(c.home.traceRuntime(), &c.home);
   if (m_prefetchOutstanding) {
     ReplyPacket dropped;
-    Error ignored(c.getAllocator());
+    Error ignored(c.home.getAllocator());
     static_cast<void>(getPrefetchReply(dropped, ignored));
     dropped.release();
   } else if (hasCachedReply()) {

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
+#include "interfaces/orvex/impl/connection/item_home.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
-#include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/text_printers.h"
@@ -27,15 +27,13 @@ zqtc::ostream& printResultSetId(zqtc::ostream& out, const Session::ResultSetId& 
 // and the last refresh time stamp, either "NOT SET" when absent.
 zqtc::ostream& printCachedView(zqtc::ostream& out, const ResultSet::CachedView& view);
 
-// Runs `write` with the SQL trace stream of `connection` when the SQL
-// category is traced at `level`; what `write` raises is dropped. While the
-// SQL category is traced at no level (its switch, which follows the level
-// word, is off) that is one byte test.
+namespace internal {
+// sqlTrace past its switch test: out of line, so that the call sites keep
+// the test alone.
 template <class Write>
-void sqlTrace(Session::StatementConnection& connection, std::uint32_t level,
-              Write&& write) noexcept {
-  if (level > TRACE_LEVEL_NONE && !TraceSwitches::isOn(TraceSwitches::SQL_ANY)) return;
-  const ConnectionTrace lines(connection.traceRuntime(), &connection);
+[[gnu::noinline]] void writeSqlTrace(Session::ItemHome& home, std::uint32_t level,
+                                     Write& write) noexcept {
+  const ConnectionTrace lines(home.traceRuntime(), &home);
   zqtc::ostream* out = lines.at(TRACE_SHIFT_SQL, level);
   if (out == nullptr) return;
   try {
@@ -44,6 +42,18 @@ void sqlTrace(Session::StatementConnection& connection, std::uint32_t level,
   } catch (const zqtc::exception&) {
     // The line is lost; the operation goes on.
   }
+}
+}  // namespace internal
+
+// Runs `write` with the SQL trace stream of the connection of `home` when
+// the SQL category is traced at `level`; what `write` raises is dropped.
+// While the SQL category is traced at no level (its switch, which follows
+// the level word, is off) that is one byte test at the call site.
+template <class Write>
+[[gnu::always_inline]] inline void sqlTrace(Session::ItemHome& home, std::uint32_t level,
+                                            Write&& write) noexcept {
+  if (level > TRACE_LEVEL_NONE && !TraceSwitches::isOn(TraceSwitches::SQL_ANY)) return;
+  internal::writeSqlTrace(home, level, write);
 }
 
 }  // namespace ORVEX

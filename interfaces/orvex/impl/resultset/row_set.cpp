@@ -3,7 +3,7 @@
 // into a host variable, piece by piece for character and binary values.
 #include "interfaces/orvex/impl/resultset/row_set.h"
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
 #include "interfaces/orvex/impl/resultset/encrypted_value_conversion.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
@@ -12,37 +12,38 @@
 #include "interfaces/orvex/impl/trace/error_trace_runtime.h"
 #include "interfaces/orvex/impl/trace/id_printers.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
+#include "interfaces/orvex/impl/trace/trace_switches.h"
 #include "interfaces/orvex/impl/translators/translator.h"
 #include "zqt/base/zqt_except.h"
 
 namespace ORVEX {
 
 RowSet::RowSet(ResultSet& resultSet) noexcept
-    : LOBHost(resultSet.connection().getAllocator()),
-      ConnectionItemState(static_cast<const ConnectionItem&>(*this), &resultSet.connection(),
-                          resultSet.connection().getAllocator()),
-      ReadLOBHost(resultSet.connection().getAllocator()),
+    : LOBHost(resultSet.connection().home.getAllocator()),
+      ConnectionItemState(static_cast<const ConnectionItem&>(*this), &resultSet.connection().home,
+                          resultSet.connection().home.getAllocator()),
+      ReadLOBHost(resultSet.connection().home.getAllocator()),
       m_resultSet(&resultSet) {
-  MethodTraceScope trace(resultSet.connection().traceRuntime(), "RowSet::RowSet");
+  MethodTraceScope trace(resultSet.connection().home.traceRuntime(), "RowSet::RowSet");
 }
 
 RowSet::~RowSet() {
-  MethodTraceScope trace(m_resultSet->connection().traceRuntime(), "RowSet::~RowSet");
+  MethodTraceScope trace(m_resultSet->connection().home.traceRuntime(), "RowSet::~RowSet");
 }
 
 UpdatableRowSet::UpdatableRowSet(ResultSet& resultSet) noexcept
-    : LOBHost(resultSet.connection().getAllocator()), RowSet(resultSet) {}
+    : LOBHost(resultSet.connection().home.getAllocator()), RowSet(resultSet) {}
 
 UpdatableRowSet::~UpdatableRowSet() = default;
 
 ErrorTraceRuntime* RowSet::getErrorTraceRuntime() const noexcept {
-  return m_resultSet->connection().errorItem().getErrorTraceRuntime();
+  return m_resultSet->connection().home.errorItem().getErrorTraceRuntime();
 }
 
 ORVEX_Retcode RowSet::fetch() noexcept {
   ResultSet& r = *m_resultSet;
-  MethodTraceScope trace(r.connection().traceRuntime(), "RowSet::fetch");
-  sqlTrace(r.connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  MethodTraceScope trace(r.connection().home.traceRuntime(), "RowSet::fetch");
+  sqlTrace(r.connection().home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::FETCH " << r.getCursorName() << ' ';
     printResultSetId(out, r.getResultSetID()) << " [" << static_cast<const void*>(&r) << "] ";
     printCurrentTime(out) << "\nROWSET SIZE: " << r.getCurrentRowSetSize() << '\n';
@@ -56,8 +57,8 @@ ORVEX_Retcode RowSet::fetch() noexcept {
 
 ORVEX_Retcode RowSet::setPos(std::uint32_t position) noexcept {
   ResultSet& r = *m_resultSet;
-  MethodTraceScope trace(r.connection().traceRuntime(), "ZTR_RowSet::setPos");
-  sqlTrace(r.connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  MethodTraceScope trace(r.connection().home.traceRuntime(), "ZTR_RowSet::setPos");
+  sqlTrace(r.connection().home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::SETPOS ";
     printCurrentTime(out) << " [" << static_cast<const void*>(this) << "]\nPOSITION: " << position
                           << '\n';
@@ -83,24 +84,50 @@ ORVEX_Retcode RowSet::setPos(std::uint32_t position) noexcept {
   return trace.returns(ORVEX_NOT_OK);
 }
 
+void RowSet::traceGetObjectCall(std::int32_t column, void* data, std::int64_t bufferLength,
+                                std::int32_t hostType, std::int64_t* lengthIndicator,
+                                bool terminate, std::int64_t* startPosition) noexcept {
+  ResultSet& r = *m_resultSet;
+  sqlTrace(r.connection().home, TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
+    out << "\n::GETOBJECT " << r.getCursorName() << ' ';
+    printResultSetId(out, r.getResultSetID()) << "\nCOLUMN\n" << BINDING_TRACE_HEADING << '\n';
+    ColumnBinding call =
+        columnBindingOf(hostType, data, lengthIndicator, bufferLength, terminate, startPosition);
+    TracedColumnBinding traced(call);
+    printParameterBinding(out, column, traced) << '\n';
+  });
+}
+
+void RowSet::traceGetObjectValue(std::int32_t column, void* data, std::int64_t bufferLength,
+                                 std::int32_t hostType, std::int64_t* lengthIndicator,
+                                 bool terminate, std::int64_t* startPosition, ORVEX_Retcode rc,
+                                 const Conversion::Translator& translator) noexcept {
+  ResultSet& r = *m_resultSet;
+  sqlTrace(r.connection().home, TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
+    out << "DATA\n" << VALUE_TRACE_HEADING << '\n';
+    ColumnBinding call =
+        columnBindingOf(hostType, data, lengthIndicator, bufferLength, terminate, startPosition);
+    TracedColumnBinding traced(call);
+    const ParameterTraceRecord record{
+        r.connection().home.traceRuntime(), column, &traced, rc, false, lengthIndicator, data, 0, 0,
+        translator.isEncrypted()};
+    traceParameterBindingOutput(out, record);
+  });
+}
+
 ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bufferLength,
                                 std::int32_t hostType, std::int64_t* lengthIndicator,
                                 bool terminate, std::int64_t* startPosition, std::int64_t row,
                                 bool lobHandle) noexcept {
-  MethodTraceScope trace([this] { return m_resultSet->connection().traceRuntime(); },
+  MethodTraceScope trace([this] { return m_resultSet->connection().home.traceRuntime(); },
                          "RowSet::getObject");
   ResultSet& r = *m_resultSet;
-  // The host variable as a binding record, for the trace.
-  const auto callOf = [&] {
-    return columnBindingOf(hostType, data, lengthIndicator, bufferLength, terminate, startPosition);
-  };
-  sqlTrace(r.connection(), TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
-    out << "\n::GETOBJECT " << r.getCursorName() << ' ';
-    printResultSetId(out, r.getResultSetID()) << "\nCOLUMN\n" << BINDING_TRACE_HEADING << '\n';
-    ColumnBinding call = callOf();
-    TracedColumnBinding traced(call);
-    printParameterBinding(out, column, traced) << '\n';
-  });
+  // Tested once: a read is traced before and after or not at all.
+  const bool sqlTraced = TraceSwitches::isOn(TraceSwitches::SQL_ANY);
+  if (sqlTraced) {
+    traceGetObjectCall(column, data, bufferLength, hostType, lengthIndicator, terminate,
+                       startPosition);
+  }
   if (row == -1) {
     row = r.getDefaultRow();
   } else if (r.fetchedRowCount() > 0 &&
@@ -127,15 +154,10 @@ ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bu
                          terminate, startPosition, row, lobHandle)
           : readValue(*translator, column, data, bufferLength, hostType, lengthIndicator,
                       terminate, startPosition, row);
-  sqlTrace(r.connection(), TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
-    out << "DATA\n" << VALUE_TRACE_HEADING << '\n';
-    ColumnBinding call = callOf();
-    TracedColumnBinding traced(call);
-    const ParameterTraceRecord record{
-        r.connection().traceRuntime(), column, &traced, rc, false, lengthIndicator, data, 0, 0,
-        translator->isEncrypted()};
-    traceParameterBindingOutput(out, record);
-  });
+  if (sqlTraced) {
+    traceGetObjectValue(column, data, bufferLength, hostType, lengthIndicator, terminate,
+                        startPosition, rc, *translator);
+  }
   return trace.returns(rc);
 }
 
@@ -150,7 +172,7 @@ ORVEX_Retcode RowSet::readValue(const Conversion::Translator& translator, std::i
   }
   if (startPosition != nullptr) m_readPosition = *startPosition == 0 ? 1 : *startPosition;
   if (m_readPosition != 1) {
-    sqlTrace(r.connection(), TRACE_LEVEL_DEBUG,
+    sqlTrace(r.connection().home, TRACE_LEVEL_DEBUG,
              [&](zqtc::ostream& out) { out << "POSITION: " << m_readPosition << '\n'; });
   }
   std::int64_t localIndicator = 0;

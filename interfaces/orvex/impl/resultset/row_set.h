@@ -111,7 +111,7 @@ class RowSet : public ConnectionItem,
   Error& lobErrors() noexcept override { return itemErrors(); }
   const ConnectionItem& lobErrorItem() const noexcept override { return *this; }
   zqtc::allocator& lobAllocator() noexcept override { return itemAllocator(); }
-  Session::StatementConnection* lobConnection() noexcept override;
+  Session::ItemHome* lobConnection() noexcept override;
 
   ResultSet& resultSet() const noexcept { return *m_resultSet; }
   std::int32_t getCurrentColumn() const noexcept { return m_currentColumn; }
@@ -131,6 +131,19 @@ class RowSet : public ConnectionItem,
                              std::int64_t* lengthIndicator, bool terminate,
                              std::int64_t* startPosition, std::int64_t row,
                              bool lobHandle) noexcept;
+
+  // The SQL trace lines of getObject at DEBUG level: the call with its
+  // host variable, and the value it delivered with `rc`. Out of line, so
+  // that an untraced read builds nothing for them.
+  [[gnu::noinline]] void traceGetObjectCall(std::int32_t column, void* data,
+                                            std::int64_t bufferLength, std::int32_t hostType,
+                                            std::int64_t* lengthIndicator, bool terminate,
+                                            std::int64_t* startPosition) noexcept;
+  [[gnu::noinline]] void traceGetObjectValue(std::int32_t column, void* data,
+                                             std::int64_t bufferLength, std::int32_t hostType,
+                                             std::int64_t* lengthIndicator, bool terminate,
+                                             std::int64_t* startPosition, ORVEX_Retcode rc,
+                                             const Conversion::Translator& translator) noexcept;
 
   ResultSet* m_resultSet;  // the owner; not owned
   std::int32_t m_currentColumn = 0;

@@ -5,7 +5,7 @@
 // keep-alive and close.
 #include <new>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/lob/read_lob.h"
 #include "interfaces/orvex/impl/lob_exchange/keep_alive_lob_host.h"
 #include "interfaces/orvex/impl/lob_exchange/lob_data_transfer.h"
@@ -35,9 +35,7 @@ LOBResultSetId lobResultSetId(const Session::ResultSetId& id) noexcept {
 
 }  // namespace
 
-Session::StatementConnection* RowSet::lobConnection() noexcept {
-  return &m_resultSet->connection();
-}
+Session::ItemHome* RowSet::lobConnection() noexcept { return &m_resultSet->connection().home; }
 
 ORVEX_Retcode RowSet::readLOBValue(Conversion::Translator& translator, std::int32_t column,
                                    void* data, std::int64_t bufferLength, std::int32_t hostType,
@@ -45,8 +43,9 @@ ORVEX_Retcode RowSet::readLOBValue(Conversion::Translator& translator, std::int3
                                    std::int64_t* startPosition, std::int64_t row,
                                    bool lobHandle) noexcept {
   ResultSet& r = *m_resultSet;
-  Session::StatementConnection& c = r.connection();
-  Conversion::TranslatorItem item(*this, itemErrors(), c.getAllocator(), lobTranslatorSettings());
+  const Session::ItemRoles& c = r.connection();
+  Conversion::TranslatorItem item(*this, itemErrors(), c.home.getAllocator(),
+                                  lobTranslatorSettings());
   item.setLOBOwner(this, r.getResultSetID().connectionId);
   // The value's field in the current row, when the row read is the current
   // one (a handle's read finds its ReadLOB without it).
@@ -84,7 +83,7 @@ ORVEX_Retcode RowSet::readLOBValue(Conversion::Translator& translator, std::int3
 ORVEX_Retcode RowSet::getData(LOB& lob, void* data, std::int64_t* lengthIndicator,
                               std::int64_t size, std::int64_t* position, bool terminate,
                               bool fromHandle) {
-  MethodTraceScope trace(m_resultSet->connection().traceRuntime(), "RowSet::getData");
+  MethodTraceScope trace(m_resultSet->connection().home.traceRuntime(), "RowSet::getData");
   trace.argument("lengthindicator", static_cast<const void*>(lengthIndicator));
   trace.argument("datalength", size);
   trace.argument("posindicator", static_cast<const void*>(position));
@@ -103,12 +102,12 @@ ORVEX_Retcode RowSet::getDataWithPattern(LOB& lob, void* data, std::int64_t* len
                                          const void* pattern, std::int64_t patternLength,
                                          std::int64_t* foundPosition, bool terminate, bool) {
   ResultSet& r = *m_resultSet;
-  Session::StatementConnection& c = r.connection();
-  MethodTraceScope trace(c.traceRuntime(), "RowSet::getData(pattern)");
+  const Session::ItemRoles& c = r.connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "RowSet::getData(pattern)");
   const std::int32_t column = lob.getIndex();
   const std::int64_t row = lob.getRow();
   const std::int32_t type = lob.getDataHostType();
-  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(c.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::LOB SEARCH " << r.getCursorName() << ' ';
     printResultSetId(out, r.getResultSetID())
         << " [" << static_cast<const void*>(&r) << "]\nCOLUMN:  " << column << "\nROW   :  " << row
@@ -126,7 +125,7 @@ ORVEX_Retcode RowSet::getDataWithPattern(LOB& lob, void* data, std::int64_t* len
                                           LOBItem(*this, itemErrors()), found);
   if (rc != ORVEX_OK) return trace.returns(rc);
   if (foundPosition != nullptr) *foundPosition = found;
-  sqlTrace(c, TRACE_LEVEL_INFO,
+  sqlTrace(c.home, TRACE_LEVEL_INFO,
            [&](zqtc::ostream& out) { out << "FOUND POSITION: " << found << '\n'; });
   if (size < 1) return trace.returns(ORVEX_OK);
   // The read starts at the match, whether or not the caller asked where it
@@ -137,11 +136,11 @@ ORVEX_Retcode RowSet::getDataWithPattern(LOB& lob, void* data, std::int64_t* len
 
 std::int64_t RowSet::getLength(LOB& lob) {
   ResultSet& r = *m_resultSet;
-  MethodTraceScope trace(r.connection().traceRuntime(), "RowSet::getLength");
+  MethodTraceScope trace(r.connection().home.traceRuntime(), "RowSet::getLength");
   clearItemErrors();
   const std::int32_t column = lob.getIndex();
   const std::int64_t row = lob.getRow();
-  sqlTrace(r.connection(), TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(r.connection().home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::LOB GETLENGTH\nROW   : " << row << "\nCOLUMN: " << column << '\n';
   });
   if (row < 1 || row > r.getRowSetStart() + r.getCurrentRowSetSize()) {
@@ -161,7 +160,7 @@ std::int64_t RowSet::getLength(LOB& lob) {
     return trace.returns(std::int64_t{-1});
   }
   const std::int64_t length = readLOB->lengthFor(lob.getDataHostType());
-  sqlTrace(r.connection(), TRACE_LEVEL_INFO,
+  sqlTrace(r.connection().home, TRACE_LEVEL_INFO,
            [&](zqtc::ostream& out) { out << "LENGTH: " << length << '\n'; });
   return trace.returns(length);
 }
@@ -169,14 +168,14 @@ std::int64_t RowSet::getLength(LOB& lob) {
 ORVEX_Retcode RowSet::setKeepAlive(bool keepAlive, LOBOwner** ownerField, LOB** handleField,
                                    bool internal) {
   ResultSet& r = *m_resultSet;
-  Session::StatementConnection& c = r.connection();
-  MethodTraceScope trace(c.traceRuntime(), "RowSet::setKeepAlive");
+  const Session::ItemRoles& c = r.connection();
+  MethodTraceScope trace(c.home.traceRuntime(), "RowSet::setKeepAlive");
   trace.argument("keepalive", keepAlive);
   LOB* handle = *handleField;
   const std::int32_t column = handle->getIndex();
   const std::int64_t row = handle->getRow();
   if (!internal) {
-    sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    sqlTrace(c.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
       out << "\n::LOB KEEPALIVE " << (keepAlive ? "TRUE" : "FALSE") << "\nROW   : " << row
           << "\nCOLUMN: " << column << '\n';
     });
@@ -199,7 +198,7 @@ ORVEX_Retcode RowSet::setKeepAlive(bool keepAlive, LOBOwner** ownerField, LOB** 
 }
 
 ORVEX_Retcode RowSet::closeLOB(LOB* lob) {
-  MethodTraceScope trace(m_resultSet->connection().traceRuntime(), "RowSet::closeLOB");
+  MethodTraceScope trace(m_resultSet->connection().home.traceRuntime(), "RowSet::closeLOB");
   if (lob == nullptr || lob->getWriteHost() != nullptr) return trace.returns(ORVEX_NOT_OK);
   ReadLOB* readLOB = getReadLOB(lob->getIndex(), lob->getRow());
   if (readLOB == nullptr) return trace.returns(ORVEX_NOT_OK);

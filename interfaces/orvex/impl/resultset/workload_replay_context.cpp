@@ -31,25 +31,31 @@ void walkOptions(P::WorkloadReplayContextPart& part, Visit visit) {
 
 }  // namespace
 
+void WorkloadReplayContext::Reading::take(const P::Part& part) noexcept {
+  P::WorkloadReplayContextPart options(part);
+  walkOptions(options, [this](P::WorkloadReplayContextPart& at) {
+    const std::uint8_t id = at.getOptionKeyByte();
+    if (id >= kFirstFigureId && id <= kRequestStatusId) pending_[id - kFirstFigureId] = at.getBigInt();
+    return false;
+  });
+}
+
+void WorkloadReplayContext::store(const Reading& reading, bool accumulate) noexcept {
+  for (int i = 0; i < REQUEST_STATUS; ++i) {
+    figures_[i] = accumulate ? figures_[i] + reading.pending_[i] : reading.pending_[i];
+  }
+  figures_[REQUEST_STATUS] = reading.pending_[REQUEST_STATUS];
+}
+
 void WorkloadReplayContext::updateFromReply(const ReplySegment& segment, bool accumulate) noexcept {
   if (!segment.isValid()) return;
-  std::int64_t pending[FIGURE_COUNT] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, NO_REQUEST_STATUS};
+  Reading reading;
   for (P::PartCursor parts(segment); parts.next();) {
-    if (parts.part().getPartKind() != P::partKindCode(P::PartKind::WORKLOAD_REPLAY_CONTEXT)) {
-      continue;
+    if (parts.part().getPartKind() == P::partKindCode(P::PartKind::WORKLOAD_REPLAY_CONTEXT)) {
+      reading.take(parts.part());
     }
-    P::WorkloadReplayContextPart part(parts.part());
-    walkOptions(part, [&pending](P::WorkloadReplayContextPart& at) {
-      const std::uint8_t id = at.getOptionKeyByte();
-      if (id >= kFirstFigureId && id <= kRequestStatusId)
-        pending[id - kFirstFigureId] = at.getBigInt();
-      return false;
-    });
   }
-  for (int i = 0; i < REQUEST_STATUS; ++i) {
-    figures_[i] = accumulate ? figures_[i] + pending[i] : pending[i];
-  }
-  figures_[REQUEST_STATUS] = pending[REQUEST_STATUS];
+  store(reading, accumulate);
 }
 
 WorkloadReplayContext& WorkloadReplayContext::add(const WorkloadReplayContext& other) noexcept {

@@ -45,6 +45,19 @@ class WorkloadReplayContext {
   // request status becomes the last one reported, NO_REQUEST_STATUS when
   // none was. An invalid segment changes nothing.
   void updateFromReply(const ReplySegment& segment, bool accumulate) noexcept;
+  // updateFromReply in steps, for a reader that walks the segment's parts
+  // itself: a fresh Reading, each WORKLOAD REPLAY CONTEXT part in order
+  // to take, then store.
+  class Reading {
+   public:
+    // Reads the figures of `part`, a WORKLOAD REPLAY CONTEXT part.
+    void take(const Communication::Protocol::Part& part) noexcept;
+
+   private:
+    friend class WorkloadReplayContext;
+    std::int64_t pending_[FIGURE_COUNT] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, NO_REQUEST_STATUS};
+  };
+  void store(const Reading& reading, bool accumulate) noexcept;
   // Adds the other's counters to these and takes its request status.
   WorkloadReplayContext& add(const WorkloadReplayContext& other) noexcept;
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 
 namespace ORVEX {
 
@@ -34,14 +34,16 @@ bool zeroUnitAt(const char* data, std::int64_t length, std::int64_t at,
 
 }  // namespace
 
-ORVEX_StringEncodingType::Encoding commandEncoding(const Session::StatementConnection& c) noexcept {
-  return c.sessionSettings().cesu8Sql ? ORVEX_StringEncodingType::CESU8
-                                      : ORVEX_StringEncodingType::UTF8;
+ORVEX_StringEncodingType::Encoding commandEncoding(
+    const Session::StatementSettingsView& settings) noexcept {
+  return settings.sessionSettings().cesu8Sql ? ORVEX_StringEncodingType::CESU8
+                                             : ORVEX_StringEncodingType::UTF8;
 }
 
-bool toCommandText(const Session::StatementConnection& c, const char* sql, std::int64_t length,
-                   ORVEX_StringEncodingType::Encoding encoding, EncodedString& text) {
-  const ORVEX_StringEncodingType::Encoding target = commandEncoding(c);
+bool toCommandText(const Session::StatementSettingsView& settings, const char* sql,
+                   std::int64_t length, ORVEX_StringEncodingType::Encoding encoding,
+                   EncodedString& text) {
+  const ORVEX_StringEncodingType::Encoding target = commandEncoding(settings);
   if (sql == nullptr || text.encoding() != target) {
     text.set("", 0, target);
     if (sql == nullptr) return true;

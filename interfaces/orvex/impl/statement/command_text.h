@@ -11,18 +11,21 @@
 #include "interfaces/orvex/string_encoding_type.h"
 
 namespace ORVEX::Session {
-class StatementConnection;
+class StatementSettingsView;
 }
 
 namespace ORVEX {
 
-ORVEX_StringEncodingType::Encoding commandEncoding(const Session::StatementConnection& c) noexcept;
+// The command encoding of the connection whose settings are `settings`.
+ORVEX_StringEncodingType::Encoding commandEncoding(
+    const Session::StatementSettingsView& settings) noexcept;
 
 // `sql` (`length` bytes, NTS or -1 up to its zero unit; null: the empty
 // text) of `encoding` converted into `text`, which becomes a text of the
 // connection's command encoding: false when it does not convert whole.
 // Raises zqtc::bad_alloc.
-bool toCommandText(const Session::StatementConnection& c, const char* sql, std::int64_t length,
-                   ORVEX_StringEncodingType::Encoding encoding, EncodedString& text);
+bool toCommandText(const Session::StatementSettingsView& settings, const char* sql,
+                   std::int64_t length, ORVEX_StringEncodingType::Encoding encoding,
+                   EncodedString& text);
 
 }  // namespace ORVEX

@@ -15,13 +15,14 @@ class PreparedStatement;
 class Statement;
 
 namespace Session {
-class StatementConnection;
+struct StatementRoles;
 }
 
 struct PreparedStatementMaker {
-  // A new prepared statement of `connection` on its allocator; null with
-  // the reason on connection.error().
-  PreparedStatement* (*make)(Session::StatementConnection& connection) noexcept = nullptr;
+  // A new prepared statement holding the roles `connection` of its
+  // connection, on its home's allocator; null with the reason on
+  // connection.home.error().
+  PreparedStatement* (*make)(const Session::StatementRoles& connection) noexcept = nullptr;
   // The statement a prepared statement is (its base), for its release.
   Statement* (*asStatement)(PreparedStatement* statement) noexcept = nullptr;
 };

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/statement/statement.h"
 #include "interfaces/orvex/impl/trace/connection_trace.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
@@ -127,14 +127,14 @@ bool keyAdministrationOf(std::int32_t type, KeyAdministration& action, bool& new
 }
 
 ORVEX_Retcode Statement::handleSQLReplyOptions(P::SQLReplyOptionsPart& part) {
-  Session::StatementConnection& c = *connection_;
-  MethodTraceScope trace(c.traceRuntime(), "Statement::handleSQLReplyOptions");
-  const ConnectionTrace lines(c.traceRuntime(), &c);
-  zqtc::vector<Session::ClientEncryptionKeyId>& affected = c.affectedKeyIds();
+  const Session::StatementRoles& c = connection_;
+  MethodTraceScope trace(c.home.traceRuntime(), "Statement::handleSQLReplyOptions");
+  const ConnectionTrace lines(c.home.traceRuntime(), &c.home);
+  zqtc::vector<Session::ClientEncryptionKeyId>& affected = c.home.affectedKeyIds();
   ORVEX_Retcode result = ORVEX_OK;
   try {
     for (bool more = part.getArgumentCount() > 0; more; more = part.nextLine() == 0) {
-      Line line(c.getAllocator());
+      Line line(c.home.getAllocator());
       Session::KeyAdministrationRequest& r = line.request;
       while (part.getOptionNumber() <= part.getLineOptionCount()) {
         const std::uint8_t id = part.getOptionKeyByte();
@@ -188,7 +188,7 @@ ORVEX_Retcode Statement::handleSQLReplyOptions(P::SQLReplyOptionsPart& part) {
             break;
           case COLUMN_THIRD: {
             storeText(line.third, part);
-            Session::ColumnTransformationEntry entry(c.getAllocator());
+            Session::ColumnTransformationEntry entry(c.home.getAllocator());
             entry.first.set(line.first.buffer() != nullptr ? line.first.buffer() : "",
                             line.first.byteLength(), ORVEX_StringEncodingType::CESU8);
             entry.second.set(line.second.buffer() != nullptr ? line.second.buffer() : "",
@@ -199,7 +199,7 @@ ORVEX_Retcode Statement::handleSQLReplyOptions(P::SQLReplyOptionsPart& part) {
             break;
           }
           case PRIMARY_KEY_COLUMN: {
-            EncodedString column(ORVEX_StringEncodingType::CESU8, c.getAllocator());
+            EncodedString column(ORVEX_StringEncodingType::CESU8, c.home.getAllocator());
             storeText(column, part);
             r.primaryKeyColumns.push_back(column);
             break;
@@ -225,7 +225,7 @@ ORVEX_Retcode Statement::handleSQLReplyOptions(P::SQLReplyOptionsPart& part) {
       if (line.type == AFFECTED_KEY_PAIRS) {
         result = ORVEX_OK;
       } else if (keyAdministrationOf(line.type, r.action, r.newVersion)) {
-        result = c.administerClientEncryptionKeys(r, *this, itemErrors());
+        result = c.home.administerClientEncryptionKeys(r, *this, itemErrors());
       } else {
         lines.line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_WARNING,
                    "Unknown SQLStatementType option: ", line.type);

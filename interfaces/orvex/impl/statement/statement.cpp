@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/protocol/context_option_parts.h"
 #include "interfaces/orvex/impl/protocol/option_value_part.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
@@ -39,54 +39,66 @@ std::int32_t defaultHoldability(const StatementSettings& settings) noexcept {
 
 }  // namespace
 
-Statement::Statement(Session::StatementConnection& connection)
-    : ConnectionItemState(static_cast<const ConnectionItem&>(*this), &connection,
-                          connection.getAllocator()),
-      connection_(&connection),
-      rowStatus_(connection.getAllocator()),
-      m_cursorname(ORVEX_StringEncodingType::Ascii, connection.getAllocator()),
+Statement::Statement(const Session::StatementRoles& connection)
+    : ConnectionItemState(static_cast<const ConnectionItem&>(*this), &connection.home,
+                          connection.home.getAllocator()),
+      connection_(connection),
+      rowStatus_(connection.home.getAllocator()),
+      m_cursorname(ORVEX_StringEncodingType::Ascii, connection.home.getAllocator()),
+      // The number is drawn now, the name written when it is first read.
+      cursorNumber_(connection.home.nextCursorNumber()),
       resultSetType_(RESULT_SET_FORWARD_ONLY),
-      holdability_(defaultHoldability(connection.sessionSettings())),
-      transactionNumber_(connection.currentTransactionNumber()),
+      holdability_(defaultHoldability(connection.settings.sessionSettings())),
+      transactionNumber_(connection.transaction.currentTransactionNumber()),
       concurrency_(CONCUR_READ_ONLY),
-      commandInfoText_(ORVEX_StringEncodingType::Ascii, connection.getAllocator()),
-      results_(connection.getAllocator()),
-      printLines_(connection.getAllocator()) {
-  MethodTraceScope trace(connection.traceRuntime(), "Statement::Statement");
-  connection.initStatementCursorName(m_cursorname);
+      commandInfoText_(ORVEX_StringEncodingType::Ascii, connection.home.getAllocator()),
+      results_(connection.home.getAllocator()),
+      printLines_(connection.home.getAllocator()) {
+  MethodTraceScope trace(connection.home.traceRuntime(), "Statement::Statement");
   rowStatus_.assign(1, ROW_EXECUTE_FAILED);
 }
 
 Statement::~Statement() {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::~Statement");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::~Statement");
   dropResultSets();
   if (batch_ != nullptr) {
     batch_->~vector();
-    zqtc::allocator::deallocate(connection_->getAllocator(), batch_);
+    zqtc::allocator::deallocate(connection_.home.getAllocator(), batch_);
     batch_ = nullptr;
   }
 }
 
+const EncodedString& Statement::cursorName() const noexcept {
+  if (cursorNumber_ != 0) {
+    try {
+      Session::ItemHome::defaultCursorName(cursorNumber_, m_cursorname);
+    } catch (const zqtc::exception&) {
+      // Not without memory: the name has room of its own.
+    }
+    cursorNumber_ = 0;
+  }
+  return m_cursorname;
+}
+
 ErrorTraceRuntime* Statement::getErrorTraceRuntime() const noexcept {
-  return connection_->errorItem().getErrorTraceRuntime();
+  return connection_.home.errorItem().getErrorTraceRuntime();
 }
 
 bool Statement::isQuery() const noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::isQuery");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::isQuery");
   return trace.returns(!results_.empty());
 }
 
 bool Statement::updateParseInfo() noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::updateParseInfo");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::updateParseInfo");
   return trace.returns(true);
 }
 
 void Statement::dropResultSets() noexcept {
-  zqtc::allocator& allocator = connection_->getAllocator();
   for (ResultSet*& r : results_) {
     r->drop();
     r->~ResultSet();
-    zqtc::allocator::deallocate(allocator, r);
+    ResultSet::freeBlock(connection_.home, r);
     r = nullptr;
   }
   results_.clear();
@@ -95,42 +107,42 @@ void Statement::dropResultSets() noexcept {
 // ---- Properties ----
 
 void Statement::setMaxRows(std::uint32_t maxRows) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::setMaxRows");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::setMaxRows");
   trace.argument("maxrows", maxRows);
   maxRows_ = maxRows;
   clearItemErrors();
 }
 
 std::uint32_t Statement::getMaxRows() noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::getMaxRows");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::getMaxRows");
   clearItemErrors();
   return trace.returns(maxRows_);
 }
 
 void Statement::setResultSetType(std::int32_t type) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::setResultSetType");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::setResultSetType");
   trace.argument("resultsettype", type);
   resultSetType_ = type;
   clearItemErrors();
 }
 
 void Statement::setResultSetConcurrencyType(std::int32_t concurrency) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::setResultSetConcurrencyType");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::setResultSetConcurrencyType");
   trace.argument("concurrency", concurrency);
   clearItemErrors();
   concurrency_ = concurrency;
 }
 
 std::int32_t Statement::getResultSetConcurrencyType() noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::getResultSetConcurrencyType");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::getResultSetConcurrencyType");
   clearItemErrors();
   return trace.returns(concurrency_);
 }
 
 void Statement::setResultSetHoldability(std::int32_t holdability) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::setResultSetHoldability");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::setResultSetHoldability");
   trace.argument("holdability", holdability);
-  Session::ParseInfoCache& cache = connection_->parseInfoCache();
+  Session::ParseInfoCache& cache = connection_.home.parseInfoCache();
   cache.invalidateAll();
   cache.forgetAll();
   holdability_ = holdability;
@@ -138,14 +150,14 @@ void Statement::setResultSetHoldability(std::int32_t holdability) noexcept {
 }
 
 std::int32_t Statement::getResultSetHoldability() noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::getResultSetHoldability");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::getResultSetHoldability");
   clearItemErrors();
   return trace.returns(holdability_);
 }
 
 ORVEX_Retcode Statement::setCommandInfo(const char* text, std::int64_t length,
                                         std::int32_t line) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::setCommandInfo");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::setCommandInfo");
   if (text == nullptr) return trace.returns(ORVEX_NOT_OK);
   try {
     if (length == -1) {
@@ -162,8 +174,8 @@ ORVEX_Retcode Statement::setCommandInfo(const char* text, std::int64_t length,
   }
   commandInfoLine_ = line;
   commandInfoUnset_ = false;
-  sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
-    printCurrentTime(out << "\n::SET COMMAND INFO " << m_cursorname << ' ')
+  sqlTrace(connection_.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    printCurrentTime(out << "\n::SET COMMAND INFO " << cursorName() << ' ')
         << " [" << static_cast<const void*>(this) << "]\nJOB:LINE: " << commandInfoText_ << ':'
         << line << '\n';
   });
@@ -171,8 +183,8 @@ ORVEX_Retcode Statement::setCommandInfo(const char* text, std::int64_t length,
 }
 
 WorkloadReplayContext& Statement::getWorkloadReplayContext() noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::getWorkloadReplayContext");
-  sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::getWorkloadReplayContext");
+  sqlTrace(connection_.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::GET WORKLOAD REPLAY CONTEXT [" << static_cast<const void*>(this) << "]\n";
   });
   trace.returns(static_cast<const void*>(&workloadReplayContext_));
@@ -181,13 +193,14 @@ WorkloadReplayContext& Statement::getWorkloadReplayContext() noexcept {
 
 ORVEX_Retcode Statement::setCursorName(const void* name, std::int64_t length,
                                        Encoding encoding) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::setCursorName");
-  sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::setCursorName");
+  sqlTrace(connection_.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::SET CURSOR NAME [" << static_cast<const void*>(this) << "]\n";
   });
   clearItemErrors();
   try {
     m_cursorname.set(name, length, encoding);
+    cursorNumber_ = 0;
   } catch (const zqtc::exception&) {
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
@@ -198,11 +211,11 @@ ORVEX_Retcode Statement::setCursorName(const void* name, std::int64_t length,
 
 ORVEX_Retcode Statement::getCursorName(void* buffer, Encoding encoding, std::int64_t bufferSize,
                                        std::int64_t* length) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::getCursorName");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::getCursorName");
   clearItemErrors();
   ORVEX_Retcode rc = ORVEX_NOT_OK;
   try {
-    rc = m_cursorname.convertToBuffer(buffer, encoding, bufferSize, length, true);
+    rc = cursorName().convertToBuffer(buffer, encoding, bufferSize, length, true);
   } catch (const zqtc::exception&) {
     rc = ORVEX_NOT_OK;
   }
@@ -213,7 +226,7 @@ ORVEX_Retcode Statement::getCursorName(void* buffer, Encoding encoding, std::int
 
 ORVEX_Retcode Statement::getTableName(void*, Encoding, std::int64_t,
                                       std::int64_t* length) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::getTableName");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::getTableName");
   if (assertNotReconnected() != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
   clearItemErrors();
   if (currentResult_ >= results_.size()) {
@@ -229,7 +242,7 @@ ORVEX_Retcode Statement::getTableName(void*, Encoding, std::int64_t,
 }
 
 ORVEX_Retcode Statement::setRowArraySize(std::uint64_t size) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::setRowArraySize");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::setRowArraySize");
   trace.argument("size", size);
   if (size == 0 || size > 4294967295u) {
     itemErrors().setRuntimeError(*this, RuntimeError::ROW_ARRAY_SIZE_ZERO);
@@ -254,11 +267,11 @@ ORVEX_Retcode Statement::getLastInsertedKey(std::int32_t, std::int32_t, void*, s
 }
 
 ResultSet* Statement::getResultSet() noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::getResultSet");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::getResultSet");
   ResultSet* current = currentResult_ < results_.size() ? results_[currentResult_] : nullptr;
-  sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(connection_.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::GET RESULT SET [" << static_cast<const void*>(this)
-        << "]\nCURSOR NAME : " << m_cursorname << " [" << static_cast<const void*>(current)
+        << "]\nCURSOR NAME : " << cursorName() << " [" << static_cast<const void*>(current)
         << "]\n";
     if (current != nullptr)
       printResultSetId(out << "RESULTSET ID: ", current->getResultSetID()) << '\n';
@@ -268,7 +281,8 @@ ResultSet* Statement::getResultSet() noexcept {
 }
 
 bool Statement::canUseAnyPhysicalConnection() const {
-  return connection_->getTransactionStatus() != 2 && connection_->getTransactionIsolation() < 2;
+  return connection_.transaction.getTransactionStatus() != 2 &&
+         connection_.transaction.getTransactionIsolation() < 2;
 }
 
 // ---- Request building and counters ----
@@ -303,7 +317,7 @@ void Statement::addHoldabilityCommandOptions(P::RequestSegment& segment) noexcep
   }
   if ((holdability_ == HOLD_CURSORS_OVER_ROLLBACK ||
        holdability_ == HOLD_CURSORS_OVER_COMMIT_AND_ROLLBACK) &&
-      connection_->sessionSettings().holdCursorOverRollbackSupported) {
+      connection_.settings.sessionSettings().holdCursorOverRollbackSupported) {
     options |= P::CommandOptions::HOLD_OVER_ROLLBACK;
   }
   segment.setCommandOptions(options);
@@ -351,7 +365,7 @@ void Statement::getCachedViewTimestamp(ResultSetPartMap& options, const Session:
       out.lastRefresh = static_cast<std::uint64_t>(refreshed);
     }
   }
-  sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& line) {
+  sqlTrace(connection_.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& line) {
     printCachedView(line, out) << " [" << static_cast<const void*>(this) << "]\n";
   });
 }

@@ -43,6 +43,7 @@
 #include "interfaces/orvex/impl/connection/connection_item_state.h"
 #include "interfaces/orvex/impl/connection/exported_statement_list.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/protocol/reply_segment.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
@@ -53,6 +54,7 @@
 #include "interfaces/orvex/retcode.h"
 #include "interfaces/orvex/string_encoding_type.h"
 #include "zqt/base/map.h"
+#include "zqt/base/short_vector.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
 
@@ -60,10 +62,6 @@ namespace Communication::Protocol {
 class ResultSetMetaDataPart;
 class RequestSegment;
 }  // namespace Communication::Protocol
-
-namespace ORVEX::Session {
-class StatementConnection;
-}
 
 namespace ORVEX {
 
@@ -100,7 +98,7 @@ class Statement : public ConnectionItem,
   // holdability (20 unless CURSORHOLDABILITYTYPE chose another), the
   // connection's transaction counter, the cursor name "SQLCURS_" and the
   // connection's next cursor number. Raises zqtc::bad_alloc.
-  explicit Statement(Session::StatementConnection& connection);
+  explicit Statement(const Session::StatementRoles& connection);
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   // Drops and destroys the result sets (dropResultSets), then the batch.
@@ -108,13 +106,14 @@ class Statement : public ConnectionItem,
 
   ErrorTraceRuntime* getErrorTraceRuntime() const noexcept override;
   Error& error() noexcept { return itemErrors(); }
-  Session::StatementConnection& connection() const noexcept { return *connection_; }
+  // The roles of its connection it holds and hands on to what it makes.
+  const Session::StatementRoles& connection() const noexcept { return connection_; }
 
   // ---- ResultSetOwner ----
 
-  Session::StatementConnection& ownerConnection() noexcept override { return *connection_; }
+  const Session::ItemRoles& ownerConnection() noexcept override { return connection_; }
   const ConnectionItem& ownerItem() const noexcept override { return *this; }
-  const EncodedString& ownerCursorName() const noexcept override { return m_cursorname; }
+  const EncodedString& ownerCursorName() const noexcept override { return cursorName(); }
   bool ownerReconnected() const noexcept override { return isReconnected(); }
   std::uint32_t ownerQueryTimeout() const noexcept override { return queryTimeout_; }
   void countInOwner(std::size_t index, std::uint64_t n) noexcept override { counters_[index] += n; }
@@ -180,7 +179,7 @@ class Statement : public ConnectionItem,
   ORVEX_Retcode setCursorName(const void* name, std::int64_t length, Encoding encoding) noexcept;
   ORVEX_Retcode getCursorName(void* buffer, Encoding encoding, std::int64_t bufferSize,
                               std::int64_t* length) noexcept;
-  const EncodedString& getCursorNameText() const noexcept { return m_cursorname; }
+  const EncodedString& getCursorNameText() const noexcept { return cursorName(); }
   ORVEX_Retcode getTableName(void* buffer, Encoding encoding, std::int64_t bufferSize,
                              std::int64_t* length) noexcept;
   std::uint64_t getRowArraySize() const noexcept { return rowStatus_.size(); }
@@ -201,7 +200,7 @@ class Statement : public ConnectionItem,
   bool isDeferredRowsAffected() const noexcept { return deferredRowsAffected_; }
   bool wasAutoCommitAtSend() const noexcept { return autoCommitAtSend_; }
   std::uint64_t getTransactionNumber() const noexcept { return transactionNumber_; }
-  const zqtc::vector<ResultSet*>& results() const noexcept { return results_; }
+  const zqtc::short_vector<ResultSet*, 1>& results() const noexcept { return results_; }
   // The workload replay figures of the last reply, for the application
   // (traced); workloadReplayContext() is the same without the trace.
   WorkloadReplayContext& getWorkloadReplayContext() noexcept;
@@ -289,9 +288,9 @@ class Statement : public ConnectionItem,
   // The reply parsing with its local state (statement_reply_parsing.cpp).
   friend class ReplyParse;
 
-  Session::StatementConnection* connection_;
+  Session::StatementRoles connection_;
   Counters counters_{};
-  zqtc::vector<std::int32_t> rowStatus_;
+  zqtc::short_vector<std::int32_t, 1> rowStatus_;  // one entry unless the row array is larger
   std::int64_t rowsAffected_ = -1;
   bool deferredRowsAffected_ = false;
   bool autoCommitAtSend_ = false;
@@ -300,7 +299,15 @@ class Statement : public ConnectionItem,
   std::int64_t serverMemoryUsage_ = 0;
   WorkloadReplayContext workloadReplayContext_;
   std::int16_t functionCode_ = 0;
-  EncodedString m_cursorname;
+  // Room for a name the connection gives ("SQLCURS_" and up to ten digits)
+  // in the statement itself.
+  static constexpr std::size_t CURSOR_NAME_ROOM = 24;
+  // The cursor name, written from cursorNumber_ when first read.
+  const EncodedString& cursorName() const noexcept;
+  mutable InlineEncodedString<CURSOR_NAME_ROOM> m_cursorname;
+  // The number of the default name drawn at construction, until the name
+  // is written (0 then).
+  mutable std::uint32_t cursorNumber_;
   std::int32_t resultSetType_;
   std::int32_t holdability_;
   std::uint64_t transactionNumber_;
@@ -309,7 +316,7 @@ class Statement : public ConnectionItem,
   std::int32_t commandInfoLine_ = 0;
   bool commandInfoUnset_ = true;
   std::uint32_t maxRows_ = 0;
-  zqtc::vector<ResultSet*> results_;  // owned, in reply order
+  zqtc::short_vector<ResultSet*, 1> results_;  // owned, in reply order
   std::uint64_t currentResult_ = 0;
   zqtc::vector<EncodedString>* batch_ = nullptr;  // owned; null until addBatch
   std::uint32_t queryTimeout_ = 0;

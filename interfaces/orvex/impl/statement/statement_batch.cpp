@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <new>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/resultset/result_set_trace.h"
 #include "interfaces/orvex/impl/statement/command_text.h"
 #include "interfaces/orvex/impl/statement/statement.h"
@@ -59,17 +59,17 @@ bool beginsWithSelect(const std::uint8_t* p, const std::uint8_t* end) noexcept {
 
 ORVEX_Retcode Statement::addBatch(const char* sql, std::int64_t length,
                                   Encoding encoding) noexcept {
-  Session::StatementConnection& c = *connection_;
-  MethodTraceScope trace(c.traceRuntime(), "Statement::addBatch");
+  const Session::StatementRoles& c = connection_;
+  MethodTraceScope trace(c.home.traceRuntime(), "Statement::addBatch");
   clearItemErrors();
-  zqtc::allocator& allocator = c.getAllocator();
+  zqtc::allocator& allocator = c.home.getAllocator();
   try {
-    EncodedString text(commandEncoding(c), allocator);
-    if (!toCommandText(c, sql, length, encoding, text)) {
+    EncodedString text(commandEncoding(c.settings), allocator);
+    if (!toCommandText(c.settings, sql, length, encoding, text)) {
       itemErrors().setRuntimeError(*this, RuntimeError::CHARACTER_CONVERSION_FAILED);
       return trace.returns(ORVEX_NOT_OK);
     }
-    sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    sqlTrace(c.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
       printCurrentTime(out << "\n::ADD BATCH STATEMENT ")
           << " [" << static_cast<const void*>(this) << "]\nSQL COMMAND: ";
       out.write(text.buffer(), static_cast<std::streamsize>(text.byteLength()));
@@ -95,17 +95,18 @@ ORVEX_Retcode Statement::addBatch(const char* sql, std::int64_t length,
 }
 
 ORVEX_Retcode Statement::executeBatch() noexcept {
-  Session::StatementConnection& c = *connection_;
-  MethodTraceScope trace(c.traceRuntime(), "Statement::executeBatch");
-  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
-    printCurrentTime(out << "\n::EXECUTE BATCH DIRECT " << m_cursorname << ' ')
+  const Session::StatementRoles& c = connection_;
+  MethodTraceScope trace(c.home.traceRuntime(), "Statement::executeBatch");
+  sqlTrace(c.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    printCurrentTime(out << "\n::EXECUTE BATCH DIRECT " << cursorName() << ' ')
         << " [" << static_cast<const void*>(this)
-        << "]\nAUTCOMMIT   : " << (c.sessionSettings().autoCommit ? "TRUE" : "FALSE") << '\n';
+        << "]\nAUTCOMMIT   : " << (c.settings.sessionSettings().autoCommit ? "TRUE" : "FALSE")
+        << '\n';
   });
   resetDiagnosticData();
   clearReconnected();
   if (batch_ == nullptr) return trace.returns(ORVEX_NO_DATA_FOUND);
-  Error batchErrors(c.getAllocator());
+  Error batchErrors(c.home.getAllocator());
   resetResults(true);
   if (setRowArraySize(batch_->size()) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
   std::int64_t total = 0;
@@ -145,11 +146,11 @@ ORVEX_Retcode Statement::executeBatch() noexcept {
 }
 
 ORVEX_Retcode Statement::clearBatch() noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::clearBatch");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::clearBatch");
   clearItemErrors();
   if (batch_ != nullptr) {
     batch_->~vector();
-    zqtc::allocator::deallocate(connection_->getAllocator(), batch_);
+    zqtc::allocator::deallocate(connection_.home.getAllocator(), batch_);
     batch_ = nullptr;
   }
   setRowArraySize(1);

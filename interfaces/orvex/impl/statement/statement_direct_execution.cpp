@@ -11,7 +11,7 @@
 #include <cstring>
 #include <span>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/properties/client_info.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
@@ -43,6 +43,8 @@ constexpr std::uint8_t EXECUTEDIRECT = 2;
 constexpr std::uint8_t PREPARE = 3;
 constexpr std::int32_t SESSION_RECONNECTED_CODE = -10108;
 constexpr std::int32_t SECONDARY_SESSION_LOST_CODE = -10729;
+// The bytes of the stack buffer an SQL text is converted into.
+constexpr std::size_t COMMAND_TEXT_ROOM = 1024;
 
 // The SQL text in the trace, passwords masked.
 void traceSqlText(zqtc::ostream& out, const EncodedString& sql) {
@@ -59,16 +61,19 @@ void traceSqlText(zqtc::ostream& out, const EncodedString& sql) {
 
 void Statement::recordSend(bool autoCommit) noexcept {
   autoCommitAtSend_ = autoCommit;
-  transactionNumber_ = connection_->currentTransactionNumber();
+  transactionNumber_ = connection_.transaction.currentTransactionNumber();
 }
 
 ORVEX_Retcode Statement::execute(const char* sql, std::int64_t length, Encoding encoding,
                                  bool recycle, bool allowedWhileReconnecting) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::execute");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::execute");
   ORVEX_Retcode rc = ORVEX_NOT_OK;
   try {
-    EncodedString text(commandEncoding(*connection_), connection_->getAllocator());
-    if (!toCommandText(*connection_, sql, length, encoding, text)) {
+    // A text of up to a quarter of the room (a byte may become four)
+    // converts on the stack.
+    InlineEncodedString<COMMAND_TEXT_ROOM> text(commandEncoding(connection_.settings),
+                                                connection_.home.getAllocator());
+    if (!toCommandText(connection_.settings, sql, length, encoding, text)) {
       itemErrors().setRuntimeError(*this, RuntimeError::CHARACTER_CONVERSION_FAILED);
     } else {
       rc = execute(text, recycle, allowedWhileReconnecting);
@@ -77,7 +82,7 @@ ORVEX_Retcode Statement::execute(const char* sql, std::int64_t length, Encoding 
     itemErrors().addMemoryAllocationFailed(1);
     rc = ORVEX_NOT_OK;
   }
-  ClientInfo& clientInfo = connection_->clientInformation();
+  ClientInfo& clientInfo = connection_.routing.clientInformation();
   if (clientInfo.getForceRouteToSite() != ClientInfo::NO_FORCED_SITE) {
     try {
       clientInfo.setProperty(FORCE_ROUTE_TO_SITE, "", ORVEX_StringEncodingType::Ascii);
@@ -90,17 +95,17 @@ ORVEX_Retcode Statement::execute(const char* sql, std::int64_t length, Encoding 
 
 ORVEX_Retcode Statement::execute(const EncodedString& sql, bool recycle,
                                  bool allowedWhileReconnecting) noexcept {
-  Session::StatementConnection& c = *connection_;
-  MethodTraceScope trace(c.traceRuntime(), "Statement::execute(str)");
+  const Session::StatementRoles& c = connection_;
+  MethodTraceScope trace(c.home.traceRuntime(), "Statement::execute(str)");
   if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
     traceSqlText(*out << "sql=", sql);
     *out << "\nrecycle=" << recycle << '\n';
   }
   resetDiagnosticData();
-  sqlTrace(c, TRACE_LEVEL_WARNING, [&](zqtc::ostream& out) {
-    printCurrentTime(out << "\n::EXECUTE DIRECT " << m_cursorname << ' ')
+  sqlTrace(c.home, TRACE_LEVEL_WARNING, [&](zqtc::ostream& out) {
+    printCurrentTime(out << "\n::EXECUTE DIRECT " << cursorName() << ' ')
         << " [" << static_cast<const void*>(this)
-        << "]\nAUTCOMMIT   : " << (c.sessionSettings().autoCommit ? "TRUE" : "FALSE")
+        << "]\nAUTCOMMIT   : " << (c.settings.sessionSettings().autoCommit ? "TRUE" : "FALSE")
         << "\nSQL COMMAND : ";
     traceSqlText(out, sql);
     out << '\n';
@@ -113,25 +118,25 @@ ORVEX_Retcode Statement::execute(const EncodedString& sql, bool recycle,
   clearItemErrors();
   if (resetResults(true) != ORVEX_OK) return trace.returns(ORVEX_NOT_OK);
 
-  ClientInfo& clientInfo = c.clientInformation();
+  ClientInfo& clientInfo = c.routing.clientInformation();
   const std::uint8_t site = clientInfo.getForceRouteToSite();
   const bool forced = site != ClientInfo::NO_FORCED_SITE;
   std::int32_t id = 0;
   try {
     if (!forced) {
       if (clientInfo.testAllPhysicalConnections()) {
-        const ORVEX_Retcode tested = c.testAllPhysicalConnections(itemErrors());
+        const ORVEX_Retcode tested = c.routing.testAllPhysicalConnections(itemErrors());
         clientInfo.setProperty(TEST_ALL_PHYSICAL_CONNECTIONS, "0", ORVEX_StringEncodingType::Ascii);
         if (tested != ORVEX_OK) return trace.returns(tested);
       }
-      id = c.primaryConnectionForStatement();
+      id = c.transaction.primaryConnectionForStatement();
     } else {
-      id = c.selectPhysicalConnectionForceRouted(itemErrors(), site);
+      id = c.routing.selectPhysicalConnectionForceRouted(itemErrors(), site);
       if (id == 0) return trace.returns(ORVEX_NOT_OK);
     }
-    if (c.packetConnection().getStatementSequenceInfo().length() == 0 &&
-        c.sessionSettings().queryTimeoutSupported && queryTimeout_ > 0 &&
-        c.rollback() != ORVEX_OK) {
+    if (c.requests.packetConnection().getStatementSequenceInfo().length() == 0 &&
+        c.settings.sessionSettings().queryTimeoutSupported && queryTimeout_ > 0 &&
+        c.transaction.rollback() != ORVEX_OK) {
       return trace.returns(ORVEX_NOT_OK);
     }
   } catch (const zqtc::exception& e) {
@@ -149,19 +154,19 @@ ORVEX_Retcode Statement::execute(const EncodedString& sql, bool recycle,
     const std::int32_t code = itemErrors().getErrorCode();
     try {
       if (code == SESSION_RECONNECTED_CODE) {
-        if (!c.allowsStatementRetry()) break;
-        const ConnectionTrace lines(c.traceRuntime(), &c);
+        if (!c.requests.allowsStatementRetry()) break;
+        const ConnectionTrace lines(c.home.traceRuntime(), &c.home);
         if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
           printCurrentTime(*out << "\n::RECONNECT CONTEXT - Statement::execute ")
               << "\n  REPEATABLE TRAN: " << canUseAnyPhysicalConnection() << '\n';
           out->flush();
         }
-        id = c.primaryConnectionForStatement();
+        id = c.transaction.primaryConnectionForStatement();
         if (id == 0) return trace.returns(ORVEX_NOT_OK);
         continue;
       }
       if (code == SECONDARY_SESSION_LOST_CODE) {
-        const ConnectionTrace lines(c.traceRuntime(), &c);
+        const ConnectionTrace lines(c.home.traceRuntime(), &c.home);
         if (zqtc::ostream* out = lines.at(TRACE_SHIFT_DISTRIBUTION, TRACE_LEVEL_ERROR)) {
           printCurrentTime(*out << "\n::SECONDARY SESSION FALLBACK TO PRIMARY/ANCHOR - "
                                    "Statement::execute ")
@@ -169,7 +174,7 @@ ORVEX_Retcode Statement::execute(const EncodedString& sql, bool recycle,
           out->flush();
         }
         clearItemErrors();
-        id = c.getOrUpdatePrimaryConnection(id, itemErrors());
+        id = c.routing.getOrUpdatePrimaryConnection(id, itemErrors());
         if (id == 0) return trace.returns(ORVEX_NOT_OK);
         continue;
       }
@@ -199,13 +204,13 @@ ORVEX_Retcode Statement::execute(const EncodedString& sql, bool recycle,
 ORVEX_Retcode Statement::sendSQL(std::int32_t connectionId, const EncodedString& sql,
                                  ReplyPacket& reply, Error& error, std::uint32_t* flags,
                                  bool allowedWhileReconnecting) noexcept {
-  Session::StatementConnection& c = *connection_;
-  MethodTraceScope trace(c.traceRuntime(), "Statement::sendSQL");
+  const Session::StatementRoles& c = connection_;
+  MethodTraceScope trace(c.home.traceRuntime(), "Statement::sendSQL");
   if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
     traceSqlText(*out << "sql=", sql);
     *out << "\nflags=" << *flags << '\n';
   }
-  const StatementSettings& settings = c.sessionSettings();
+  const StatementSettings& settings = c.settings.sessionSettings();
   const char* refused = nullptr;
   if (concurrency_ == CONCUR_UPDATABLE) {
     refused = "CONCUR_UPDATABLE";
@@ -219,16 +224,16 @@ ORVEX_Retcode Statement::sendSQL(std::int32_t connectionId, const EncodedString&
                           "statement_direct_execution.cpp", static_cast<std::int32_t>(__LINE__));
     return trace.returns(ORVEX_NOT_OK);
   }
-  RequestPacket packet(c.traceRuntime(), c.getAllocator());
-  const std::int64_t textLength = sql.byteLengthIn(commandEncoding(c));
+  RequestPacket packet(c.home.traceRuntime(), c.home.getAllocator());
+  const std::int64_t textLength = sql.byteLengthIn(commandEncoding(c.settings));
   const std::uint64_t lazyDrops =
       settings.maxLazyDroppedStatements > 0
           ? static_cast<std::uint64_t>(std::min(settings.maxLazyDroppedStatements, 100))
           : 50;
   const std::uint64_t required = static_cast<std::uint64_t>(textLength > 0 ? textLength : 0) +
                                  DROPPED_STATEMENT_ID_SIZE * lazyDrops + REQUEST_OVERHEAD;
-  const std::uint64_t packetSize = c.packetSize();
-  if (c.getRequestPacket(packet, error, required > packetSize ? required : 0) != 0) {
+  const std::uint64_t packetSize = c.requests.packetSize();
+  if (c.requests.getRequestPacket(packet, error, required > packetSize ? required : 0) != 0) {
     return trace.returns(ORVEX_NOT_OK);
   }
   return trace.returns(
@@ -239,8 +244,8 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
                                      const EncodedString& sql, std::uint32_t* flags,
                                      ReplyPacket& reply, Error& error,
                                      bool allowedWhileReconnecting) noexcept {
-  Session::StatementConnection& c = *connection_;
-  MethodTraceScope trace(c.traceRuntime(), "Statement::sendCommand");
+  const Session::StatementRoles& c = connection_;
+  MethodTraceScope trace(c.home.traceRuntime(), "Statement::sendCommand");
   if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
     *out << "clientConnectionID=" << connectionId << '\n';
   }
@@ -251,15 +256,15 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
     error.setRuntimeError(*this, RuntimeError::INVALID_REQUEST_PACKET);
     return trace.returns(ORVEX_NOT_OK);
   }
-  if (connectionId == 0) connectionId = c.primaryConnectionForStatement();
-  const StatementSettings& settings = c.sessionSettings();
+  if (connectionId == 0) connectionId = c.transaction.primaryConnectionForStatement();
+  const StatementSettings& settings = c.settings.sessionSettings();
   const bool autoCommit = settings.autoCommit;
   const bool scrollable =
       resultSetType_ == RESULT_SET_SCROLL_SENSITIVE && settings.scrollableResultSetSupported;
   const std::int64_t timeout = settings.queryTimeoutSupported ? std::int64_t{queryTimeout_} : 0;
   P::RequestSegment segment =
-      request.addSegment(messageType, autoCommit, scrollable, c.packetConnection(), connectionId,
-                         timeout, prepareContext);
+      request.addSegment(messageType, autoCommit, scrollable, c.requests.packetConnection(),
+                         connectionId, timeout, prepareContext);
   if (!segment.isValid()) {
     error.setRuntimeError(*this, RuntimeError::INVALID_REQUEST_PACKET);
     return trace.returns(ORVEX_NOT_OK);
@@ -268,8 +273,9 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
   // A PREPARE that joins the implicit distributed transaction on a further
   // physical connection names the transaction.
   if (prepare && settings.implicitXASessionSupported && settings.implicitXAJoinOnPrepareSupported &&
-      !autoCommit && c.implicitXAState() == Session::StatementConnection::IMPLICIT_XA_JOINING) {
-    const std::span<const unsigned char> id = c.xaTransactionId();
+      !autoCommit &&
+      c.transaction.implicitXAState() == Session::TransactionView::IMPLICIT_XA_JOINING) {
+    const std::span<const unsigned char> id = c.transaction.xaTransactionId();
     P::Part part = segment.addPart(P::partKindCode(P::PartKind::TRANSACTION_ID));
     if (!part.isValid() ||
         part.addArgument(id.data(), static_cast<std::uint32_t>(id.size())) != 0) {
@@ -279,9 +285,9 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
     segment.closePart(part);
   }
   // The text in the command encoding; converted only when it has another.
-  const ORVEX_StringEncodingType::Encoding encoding = commandEncoding(c);
+  const ORVEX_StringEncodingType::Encoding encoding = commandEncoding(c.settings);
   const EncodedString* text = &sql;
-  EncodedString converted(encoding, c.getAllocator());
+  EncodedString converted(encoding, c.home.getAllocator());
   if (sql.encoding() != encoding) {
     try {
       converted.set("", 0, encoding);
@@ -308,8 +314,8 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
   segment.setCommit(autoCommit && !prepare ? 1 : 0);
   autoCommitAtSend_ = autoCommit;
   const std::uint32_t requestFlags = *flags;
-  const ORVEX_Retcode rc = c.sqlaexecute(connectionId, request, reply, requestFlags, error,
-                                         allowedWhileReconnecting, true);
+  const ORVEX_Retcode rc = c.requests.sqlaexecute(connectionId, request, reply, requestFlags, error,
+                                                  allowedWhileReconnecting, true);
   recordSend(autoCommit);
   return trace.returns(rc);
 }

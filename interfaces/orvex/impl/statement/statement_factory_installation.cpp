@@ -11,8 +11,8 @@
 // %d") on the connection, as the connection does without a factory.
 #include <new>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/connection/statement_factory.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/statement/prepared_statement_maker.h"
 #include "interfaces/orvex/impl/statement/statement.h"
@@ -45,42 +45,51 @@ namespace ORVEX::Session {
 
 namespace {
 
+constexpr auto STATEMENT_BLOCK = ItemHome::ItemBlock::STATEMENT;
+
+// A statement's block is the one its connection kept from the last
+// statement that ended, when there is one.
 class InstalledStatementFactory final : public StatementFactory {
  public:
-  Statement* createStatement(StatementConnection& connection) noexcept override {
-    zqtc::allocator& allocator = connection.getAllocator();
-    void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(Statement));
+  Statement* createStatement(const StatementRoles& connection) noexcept override {
+    void* block = connection.home.takeItemBlock(STATEMENT_BLOCK, sizeof(Statement));
     if (block == nullptr) {
-      connection.error().addMemoryAllocationFailed(1);
+      connection.home.error().addMemoryAllocationFailed(1);
       return nullptr;
     }
     try {
       return new (block) Statement(connection);
     } catch (const zqtc::exception&) {
-      zqtc::allocator::deallocate(allocator, block);
-      connection.error().addMemoryAllocationFailed(1);
+      connection.home.giveItemBlock(STATEMENT_BLOCK, block, sizeof(Statement));
+      connection.home.error().addMemoryAllocationFailed(1);
       return nullptr;
     }
   }
-  PreparedStatement* createPreparedStatement(StatementConnection& connection) noexcept override {
+  PreparedStatement* createPreparedStatement(const StatementRoles& connection) noexcept override {
     if (installedMaker().make != nullptr) return installedMaker().make(connection);
-    connection.error().setRuntimeError(connection.errorItem(),
-                                       RuntimeError::FEATURE_NOT_IMPLEMENTED, "prepared statement",
-                                       "connection", static_cast<std::int32_t>(0));
+    connection.home.error().setRuntimeError(
+        connection.home.errorItem(), RuntimeError::FEATURE_NOT_IMPLEMENTED, "prepared statement",
+        "connection", static_cast<std::int32_t>(0));
     return nullptr;
   }
-  void releaseStatement(StatementConnection& connection, Statement* statement) noexcept override {
+  void releaseStatement(ItemHome& home, Statement* statement) noexcept override {
     if (statement == nullptr) return;
-    connection.collectStatementCounters(statement->profileCounters());
-    statement->~Statement();
-    zqtc::allocator::deallocate(connection.getAllocator(), statement);
+    end(home, *statement);
+    home.giveItemBlock(STATEMENT_BLOCK, statement, sizeof(Statement));
   }
-  // Only the installed maker makes them.
-  void releaseStatement(StatementConnection& connection,
-                        PreparedStatement* statement) noexcept override {
-    if (statement != nullptr && installedMaker().asStatement != nullptr) {
-      releaseStatement(connection, installedMaker().asStatement(statement));
-    }
+  // Only the installed maker makes them, each in a block of its own.
+  void releaseStatement(ItemHome& home, PreparedStatement* statement) noexcept override {
+    if (statement == nullptr || installedMaker().asStatement == nullptr) return;
+    Statement* base = installedMaker().asStatement(statement);
+    end(home, *base);
+    zqtc::allocator::deallocate(home.getAllocator(), base);
+  }
+
+ private:
+  // The statement's counters go to the connection, then it ends.
+  static void end(ItemHome& home, Statement& statement) noexcept {
+    home.collectStatementCounters(statement.profileCounters());
+    statement.~Statement();
   }
 };
 

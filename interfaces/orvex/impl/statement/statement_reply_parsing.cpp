@@ -12,7 +12,7 @@
 #include <cstring>
 #include <new>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/protocol/context_option_parts.h"
 #include "interfaces/orvex/impl/protocol/id_list_parts.h"
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
@@ -58,14 +58,14 @@ class ReplyParse {
   // `trace` is the parse's method trace.
   ReplyParse(Statement& statement, TranslatorArray* callerColumns, const MethodTraceScope& trace)
       : s_(statement),
-        c_(*statement.connection_),
+        c_(statement.connection_),
         trace_(trace),
         callerColumns_(callerColumns),
-        furtherParts_(c_.getAllocator()),
-        furtherKeys_(c_.getAllocator()),
-        furtherArrays_(c_.getAllocator()),
-        options_(c_.getAllocator()),
-        replay_(c_.getAllocator()) {}
+        furtherParts_(c_.home.getAllocator()),
+        furtherKeys_(c_.home.getAllocator()),
+        furtherArrays_(c_.home.getAllocator()),
+        options_(c_.home.getAllocator()),
+        replay_(c_.home.getAllocator()) {}
   ReplyParse(const ReplyParse&) = delete;
   ReplyParse& operator=(const ReplyParse&) = delete;
   // Gives back every array built here that no result set took.
@@ -77,7 +77,12 @@ class ReplyParse {
   ORVEX_Retcode run(const ReplySegment& segment, bool* describe, std::int32_t connectionId);
 
  private:
+  // Reads the parts in order. The same walk gives the statement's workload
+  // replay figures (WorkloadReplayContext::updateFromReply), from every
+  // part, whatever the parse of one of them gives or raises.
   ORVEX_Retcode readParts(const ReplySegment& segment, bool* describe, std::int32_t connectionId);
+  ORVEX_Retcode readPart(const Communication::Protocol::Part& part, bool* describe,
+                         std::int32_t connectionId);
   ORVEX_Retcode takeMetadata(const P::Part& part, bool* describe);
   ORVEX_Retcode createResultSets();
   // createResultSet for one key; `array` is handed over unless `shared`.
@@ -97,7 +102,7 @@ class ReplyParse {
   void debugLine(const char* text, const char* detail = "") const noexcept;
 
   Statement& s_;
-  Session::StatementConnection& c_;
+  const Session::StatementRoles& c_;
   const MethodTraceScope& trace_;
   TranslatorArray* callerColumns_;  // not owned
   std::int16_t functionCode_ = 0;
@@ -121,7 +126,7 @@ class ReplyParse {
 };
 
 void ReplyParse::debugLine(const char* text, const char* detail) const noexcept {
-  ConnectionTrace(c_.traceRuntime(), &c_)
+  ConnectionTrace(c_.home.traceRuntime(), &c_.home)
       .line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_WARNING, text, detail);
 }
 
@@ -142,13 +147,13 @@ TranslatorArray* ReplyParse::takeKeptColumns(const P::ResultSetMetaDataPart& met
   // With the method trace on, the translators are built anew, so that the
   // trace shows every execution's building.
   if (TraceSwitches::isOn(TraceSwitches::methodSwitchFor(TRACE_SHIFT_METHOD))) return nullptr;
-  if (c_.sessionSettings().clientSideEncryptionVersion != 0) return nullptr;
+  if (c_.settings.sessionSettings().clientSideEncryptionVersion != 0) return nullptr;
   // Only TranslatorArray is a KeptColumns (kept_columns.h).
-  auto* kept = static_cast<TranslatorArray*>(c_.keptColumns());
-  if (kept == nullptr || !kept->describesExactly(metadata, c_.translatorSettings())) {
+  auto* kept = static_cast<TranslatorArray*>(c_.home.keptColumns());
+  if (kept == nullptr || !kept->describesExactly(metadata, c_.settings.translatorSettings())) {
     return nullptr;
   }
-  c_.releaseKeptColumns();
+  c_.home.releaseKeptColumns();
   return kept;
 }
 
@@ -160,7 +165,7 @@ bool ReplyParse::lastKey(Session::ResultSetId& key) const noexcept {
 
 ORVEX_Retcode ReplyParse::takeMetadata(const P::Part& part, bool* describe) {
   P::ResultSetMetaDataPart metadata(part);
-  if (c_.sessionSettings().clientSideEncryptionVersion != 0) {
+  if (c_.settings.sessionSettings().clientSideEncryptionVersion != 0) {
     metadata.setExtensionPresent(true);
     metadata.scanColumnEntries();
   }
@@ -180,7 +185,7 @@ ORVEX_Retcode ReplyParse::takeMetadata(const P::Part& part, bool* describe) {
       return ORVEX_OK;
     }
   }
-  TranslatorArray* array = newArray(c_.getAllocator());
+  TranslatorArray* array = newArray(c_.home.getAllocator());
   if (first) {
     built_ = array;
     firstArray_ = array;
@@ -200,94 +205,116 @@ ORVEX_Retcode ReplyParse::takeMetadata(const P::Part& part, bool* describe) {
 
 ORVEX_Retcode ReplyParse::readParts(const ReplySegment& segment, bool* describe,
                                     std::int32_t connectionId) {
+  constexpr std::uint8_t REPLAY = P::partKindCode(P::PartKind::WORKLOAD_REPLAY_CONTEXT);
+  WorkloadReplayContext::Reading replayFigures;
+  const auto storeFigures = [&]() {
+    if (segment.isValid()) s_.workloadReplayContext_.store(replayFigures, false);
+  };
   P::PartCursor parts(segment);
-  while (parts.next()) {
-    const P::Part& part = parts.part();
-    const std::uint8_t kind = part.getPartKind();
-    switch (static_cast<P::PartKind>(kind)) {
-      case P::PartKind::RESULTSET:
-        trace_.line("parseResult parsing ResultSet");
-        if (!hasFirstPart_) {
-          firstPart_ = part;
-          hasFirstPart_ = true;
-        } else {
-          furtherParts_.push_back(part);
-        }
-        break;
-      case P::PartKind::ROWSAFFECTED:
-        s_.extractRowsAffected(P::RowsAffectedPart(part), rowsAffected_);
-        break;
-      case P::PartKind::RESULTSETID: {
-        Session::ResultSetId key;
-        key.connectionId = connectionId;
-        if (part.copyOut(key.bytes, 0, sizeof key.bytes) != 0) {
-          s_.itemErrors().setRuntimeError(s_, RuntimeError::INVALID_REPLY_PACKET);
-          return ORVEX_NOT_OK;
-        }
-        if (idCount_ == 0) {
-          firstKey_ = key;
-        } else {
-          furtherKeys_.push_back(key);
-        }
-        ++idCount_;
-        sqlTrace(c_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
-          printResultSetId(out << "RESULTSET ID:", key) << '\n';
-        });
-        break;
-      }
-      case P::PartKind::TABLE_LOCATION:
-        if (!partitionSeen_) {
-          s_.handleTableParameterPart(P::TableLocationPart(part));
-          if (describe != nullptr) *describe = true;
-        }
-        break;
-      case P::PartKind::WRITELOB_REPLY:
-        break;
-      case P::PartKind::STATEMENT_CONTEXT: {
-        P::StatementContextPart context(part);
-        s_.updateDiagnosticData(context);
-        break;
-      }
-      case P::PartKind::PARTITION_INFO:
-        s_.handlePartitionInformation(P::PartitionInformationPart(part), !partitionSeen_);
-        partitionSeen_ = true;
-        if (describe != nullptr) *describe = true;
-        break;
-      case P::PartKind::RESULTSETMETADATA:
-        trace_.line("parseResult parsing ResultSetMetadata");
-        if (takeMetadata(part, describe) != ORVEX_OK) return ORVEX_NOT_OK;
-        break;
-      case P::PartKind::RESULTSETOPTIONS:
-      case P::PartKind::WORKLOAD_REPLAY_CONTEXT: {
-        const bool isOptions = kind == P::partKindCode(P::PartKind::RESULTSETOPTIONS);
-        Session::ResultSetId key;
-        if (!lastKey(key)) {
-          debugLine(isOptions ? "Missing ResultSetIDPart for ResultSetOptionPart, ignoring"
-                              : "Missing ResultSetIDPart for WorkloadReplayContextPart, ignoring");
-          break;
-        }
-        (isOptions ? options_ : replay_).try_emplace(key, part);
-        break;
-      }
-      case P::PartKind::SQL_REPLY_OPTIONS: {
-        P::SQLReplyOptionsPart replyOptions(part);
-        const ORVEX_Retcode rc = s_.handleSQLReplyOptions(replyOptions);
-        if (rc != ORVEX_OK) return rc;
-        break;
-      }
-      case P::PartKind::SQL_PRINT_OPTIONS: {
-        P::PrintOptionsPart lines(part);
-        if (!s_.printLines_.addLines(lines)) zqtc::throw_bad_alloc(__FILE__, __LINE__);
-        break;
-      }
-      default:
-        debugLine("Unhandled part kind: ", P::partKindName(kind));
-        break;
+  ORVEX_Retcode rc = ORVEX_OK;
+  try {
+    while (parts.next()) {
+      const P::Part& part = parts.part();
+      if (part.getPartKind() == REPLAY) replayFigures.take(part);
+      if (rc == ORVEX_OK) rc = readPart(part, describe, connectionId);
     }
+  } catch (...) {
+    while (parts.next()) {
+      if (parts.part().getPartKind() == REPLAY) replayFigures.take(parts.part());
+    }
+    storeFigures();
+    throw;
   }
+  storeFigures();
+  if (rc != ORVEX_OK) return rc;
   if (parts.fault() != P::LayoutFault::NONE) {
     s_.itemErrors().setRuntimeError(s_, RuntimeError::INVALID_REPLY_PACKET);
     return ORVEX_NOT_OK;
+  }
+  return ORVEX_OK;
+}
+
+ORVEX_Retcode ReplyParse::readPart(const P::Part& part, bool* describe, std::int32_t connectionId) {
+  const std::uint8_t kind = part.getPartKind();
+  switch (static_cast<P::PartKind>(kind)) {
+    case P::PartKind::RESULTSET:
+      trace_.line("parseResult parsing ResultSet");
+      if (!hasFirstPart_) {
+        firstPart_ = part;
+        hasFirstPart_ = true;
+      } else {
+        furtherParts_.push_back(part);
+      }
+      break;
+    case P::PartKind::ROWSAFFECTED:
+      s_.extractRowsAffected(P::RowsAffectedPart(part), rowsAffected_);
+      break;
+    case P::PartKind::RESULTSETID: {
+      Session::ResultSetId key;
+      key.connectionId = connectionId;
+      if (part.copyOut(key.bytes, 0, sizeof key.bytes) != 0) {
+        s_.itemErrors().setRuntimeError(s_, RuntimeError::INVALID_REPLY_PACKET);
+        return ORVEX_NOT_OK;
+      }
+      if (idCount_ == 0) {
+        firstKey_ = key;
+      } else {
+        furtherKeys_.push_back(key);
+      }
+      ++idCount_;
+      sqlTrace(c_.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+        printResultSetId(out << "RESULTSET ID:", key) << '\n';
+      });
+      break;
+    }
+    case P::PartKind::TABLE_LOCATION:
+      if (!partitionSeen_) {
+        s_.handleTableParameterPart(P::TableLocationPart(part));
+        if (describe != nullptr) *describe = true;
+      }
+      break;
+    case P::PartKind::WRITELOB_REPLY:
+      break;
+    case P::PartKind::STATEMENT_CONTEXT: {
+      P::StatementContextPart context(part);
+      s_.updateDiagnosticData(context);
+      break;
+    }
+    case P::PartKind::PARTITION_INFO:
+      s_.handlePartitionInformation(P::PartitionInformationPart(part), !partitionSeen_);
+      partitionSeen_ = true;
+      if (describe != nullptr) *describe = true;
+      break;
+    case P::PartKind::RESULTSETMETADATA:
+      trace_.line("parseResult parsing ResultSetMetadata");
+      if (takeMetadata(part, describe) != ORVEX_OK) return ORVEX_NOT_OK;
+      break;
+    case P::PartKind::RESULTSETOPTIONS:
+    case P::PartKind::WORKLOAD_REPLAY_CONTEXT: {
+      const bool isOptions = kind == P::partKindCode(P::PartKind::RESULTSETOPTIONS);
+      Session::ResultSetId key;
+      if (!lastKey(key)) {
+        debugLine(isOptions ? "Missing ResultSetIDPart for ResultSetOptionPart, ignoring"
+                            : "Missing ResultSetIDPart for WorkloadReplayContextPart, ignoring");
+        break;
+      }
+      (isOptions ? options_ : replay_).try_emplace(key, part);
+      break;
+    }
+    case P::PartKind::SQL_REPLY_OPTIONS: {
+      P::SQLReplyOptionsPart replyOptions(part);
+      const ORVEX_Retcode rc = s_.handleSQLReplyOptions(replyOptions);
+      if (rc != ORVEX_OK) return rc;
+      break;
+    }
+    case P::PartKind::SQL_PRINT_OPTIONS: {
+      P::PrintOptionsPart lines(part);
+      if (!s_.printLines_.addLines(lines)) zqtc::throw_bad_alloc(__FILE__, __LINE__);
+      break;
+    }
+    default:
+      debugLine("Unhandled part kind: ", P::partKindName(kind));
+      break;
   }
   return ORVEX_OK;
 }
@@ -297,7 +324,7 @@ ORVEX_Retcode ReplyParse::create(const Session::ResultSetId& key, TranslatorArra
   ResultSet::CachedView cachedView;
   s_.getCachedViewTimestamp(options_, key, cachedView);
   bool hasHash = false;
-  zqtc::string hash(c_.getAllocator());
+  zqtc::string hash(c_.home.getAllocator());
   s_.retrieveWorkloadReplayResultHash(replay_, key, hasHash, hash);
   return s_.createResultSet(key, array, shared, part, rowNotFound, closed, cachedView, hasHash,
                             hash);
@@ -371,10 +398,9 @@ ORVEX_Retcode ReplyParse::run(const ReplySegment& segment, bool* describe,
   s_.functionCode_ = segment.getFunctionCode();
   s_.countFunctionCode();
   functionCode_ = s_.getFunctionCode();
-  if (functionCode_ == 1) c_.onDDL();
-  if (functionCode_ == 11) c_.onCommit();
-  if (functionCode_ == 12) c_.onRollback();
-  s_.workloadReplayContext_.updateFromReply(segment, false);
+  if (functionCode_ == 1) c_.transaction.onDDL();
+  if (functionCode_ == 11) c_.transaction.onCommit();
+  if (functionCode_ == 12) c_.transaction.onRollback();
   if (describe != nullptr) *describe = false;
 
   if (const ORVEX_Retcode rc = readParts(segment, describe, connectionId); rc != ORVEX_OK) {
@@ -385,10 +411,11 @@ ORVEX_Retcode ReplyParse::run(const ReplySegment& segment, bool* describe,
     return ORVEX_NOT_OK;
   }
   if (hasFirstPart_ && (firstPart_.getPartAttributes() & P::PartAttributes::ROW_NOT_FOUND) != 0) {
-    sqlTrace(c_, TRACE_LEVEL_WARNING, [](zqtc::ostream& out) { out << "*** ROW NOT FOUND ***\n"; });
+    sqlTrace(c_.home, TRACE_LEVEL_WARNING,
+             [](zqtc::ostream& out) { out << "*** ROW NOT FOUND ***\n"; });
     result_ = ORVEX_NO_DATA_FOUND;
-  } else if (isDMLFunctionCode(functionCode_) && c_.sessionSettings().simulateNoDataFound &&
-             rowsAffected_ == 0) {
+  } else if (isDMLFunctionCode(functionCode_) &&
+             c_.settings.sessionSettings().simulateNoDataFound && rowsAffected_ == 0) {
     result_ = ORVEX_NO_DATA_FOUND;
   }
   if (isQueryFunctionCode(functionCode_)) result_ = createResultSets();
@@ -404,8 +431,8 @@ ORVEX_Retcode ReplyParse::run(const ReplySegment& segment, bool* describe,
 
 ORVEX_Retcode Statement::parseReply(ReplyPacket& reply, bool* describe,
                                     TranslatorArray* columnMetaData) {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::parseReply");
-  const ReplySegment segment = reply.getFirstSegment(&connection_->packetConnection());
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::parseReply");
+  const ReplySegment segment = reply.getFirstSegment(&connection_.requests.packetConnection());
   if (!segment.isValid()) {
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
     return trace.returns(ORVEX_NOT_OK);
@@ -416,7 +443,7 @@ ORVEX_Retcode Statement::parseReply(ReplyPacket& reply, bool* describe,
 
 ORVEX_Retcode Statement::parseResult(const ReplySegment& segment, bool* describe,
                                      std::int32_t connectionId, TranslatorArray* columnMetaData) {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::parseResult");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::parseResult");
   try {
     ReplyParse parse(*this, columnMetaData, trace);
     return trace.returns(parse.run(segment, describe, connectionId));
@@ -428,14 +455,15 @@ ORVEX_Retcode Statement::parseResult(const ReplySegment& segment, bool* describe
 
 ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
                                                 TranslatorArray& array) {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::parseResultSetMetaData");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::parseResultSetMetaData");
   std::uint32_t nameArea = 0;
   if (!part.checkColumnLayout(nameArea)) {
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
     return trace.returns(ORVEX_NOT_OK);
   }
-  const Conversion::ConnectionSettings settings = connection_->translatorSettings();
-  const Conversion::TranslatorItem item(*this, itemErrors(), connection_->getAllocator(), settings);
+  const Conversion::ConnectionSettings settings = connection_.settings.translatorSettings();
+  const Conversion::TranslatorItem item(*this, itemErrors(), connection_.home.getAllocator(),
+                                        settings);
   const auto columns = static_cast<std::uint32_t>(part.getArgumentCount());
   // The layout check found this many descriptors in the part.
   if (!array.reserve(columns)) {
@@ -452,8 +480,8 @@ ORVEX_Retcode Statement::parseResultSetMetaData(P::ResultSetMetaDataPart& part,
         // the column key its descriptor names.
         const std::uint8_t* keyId = part.getExtensionKeyId(column - 1);
         if (keyId != nullptr)
-          cipher = connection_->columnCipher(keyId, flag, ClientEncryption::CipherUse::Decrypt,
-                                             *this, itemErrors());
+          cipher = connection_.home.columnCipher(keyId, flag, ClientEncryption::CipherUse::Decrypt,
+                                                 *this, itemErrors());
         if (cipher == nullptr && itemErrors().hasError()) return trace.returns(ORVEX_NOT_OK);
       }
       Conversion::TranslatorRef translator = Conversion::createColumnTranslator(
@@ -486,21 +514,23 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
                                          bool closed, const ResultSet::CachedView& cachedView,
                                          bool hasReplayHash,
                                          const zqtc::string& replayHash) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::createResultSet");
-  zqtc::allocator& allocator = connection_->getAllocator();
-  void* infoBlock = zqtc::allocator::allocate_no_throw(allocator, sizeof(FetchInfo));
-  if (infoBlock == nullptr) {
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::createResultSet");
+  // The result set's block holds its fetch information, built first: the
+  // first chunk reads it.
+  void* block = ResultSet::newBlock(connection_.home);
+  if (block == nullptr) {
     itemErrors().addMemoryAllocationFailed(1);
     if (!sharedTranslators) releaseArray(translators);
     return trace.returns(ORVEX_NOT_OK);
   }
-  auto* info = new (infoBlock) FetchInfo(*this, key, translators, sharedTranslators);
-  const auto destroyInfo = [&]() {
+  auto* info =
+      new (ResultSet::fetchInfoRoom(block)) FetchInfo(*this, key, translators, sharedTranslators);
+  const auto giveUp = [&]() {
     info->~FetchInfo();
-    zqtc::allocator::deallocate(allocator, info);
+    ResultSet::freeBlock(connection_.home, block);
   };
   if (!sharedTranslators) {
-    sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    sqlTrace(connection_.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
       out << "COLUMNS: " << info->getColumnCount() << '\n';
       for (std::int32_t i = 1; i <= info->getColumnCount(); ++i) {
         const Conversion::Translator* t = info->getColumnTranslator(i);
@@ -515,16 +545,9 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
                                maxRows_, -1, nullptr, info, resultSetType_);
     if (chunk == nullptr) {
       itemErrors().addMemoryAllocationFailed(1);
-      destroyInfo();
+      giveUp();
       return trace.returns(ORVEX_NOT_OK);
     }
-  }
-  void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(ResultSet));
-  if (block == nullptr) {
-    itemErrors().addMemoryAllocationFailed(1);
-    FetchChunk::destroy(chunk);
-    destroyInfo();
-    return trace.returns(ORVEX_NOT_OK);
   }
   ResultSet* resultSet = nullptr;
   try {
@@ -533,8 +556,8 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
                               rowNotFound, closed, holdability_, transactionNumber_, cachedView,
                               hasReplayHash, replayHash.data(), replayHash.size());
   } catch (const zqtc::exception&) {
-    // The result set gave its chunk and fetch info back.
-    zqtc::allocator::deallocate(allocator, block);
+    // The result set ended its chunk and fetch info.
+    ResultSet::freeBlock(connection_.home, block);
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
@@ -543,7 +566,7 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
   } catch (const zqtc::exception&) {
     resultSet->drop();
     resultSet->~ResultSet();
-    zqtc::allocator::deallocate(allocator, resultSet);
+    ResultSet::freeBlock(connection_.home, resultSet);
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }
@@ -557,7 +580,7 @@ namespace ORVEX {
 void Statement::retrieveWorkloadReplayResultHash(ResultSetPartMap& replay,
                                                  const Session::ResultSetId& key, bool& hasHash,
                                                  zqtc::string& hash) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(),
+  MethodTraceScope trace(connection_.home.traceRuntime(),
                          "Statement::retrieveWorkloadReplayResultHash");
   hash.clear();
   hasHash = false;
@@ -569,7 +592,7 @@ void Statement::retrieveWorkloadReplayResultHash(ResultSetPartMap& replay,
       itemErrors().addMemoryAllocationFailed(1);
     }
   }
-  sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(connection_.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "WORKLOAD REPLAY RESULT HASH " << (hasHash ? "SET " : "NOT SET ") << '['
         << static_cast<const void*>(this) << "]\n";
   });

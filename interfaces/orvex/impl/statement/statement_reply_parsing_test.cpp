@@ -63,6 +63,44 @@ std::string text(ResultSet& r) {
   return rc == ORVEX_OK ? buffer : "<" + std::to_string(rc) + ">";
 }
 
+// Whichever allocation of the parse finds no memory, the parse fails with
+// the memory error, makes no result set and leaves no block behind; with
+// memory enough it makes the result set and reads its row.
+TEST(ReplyParsing, AnAllocationWithoutMemoryLeavesNoResultSetAndNoBlock) {
+  const Bytes reply = queryReply(kFour, 9, fourColumnRow(4), 1, LAST);
+  for (std::size_t n = 0;; ++n) {
+    SCOPED_TRACE(n);
+    StatementFixture f;
+    f.c.replies.push_back(reply);
+    ReplyPacket packet;
+    RequestPacket request(nullptr, f.allocator);
+    const std::uint32_t flags = 0;
+    ASSERT_EQ(f.c.sqlaexecute(1, request, packet, flags, f.s->error(), false, true), ORVEX_OK);
+    const std::ptrdiff_t before = f.allocator.live_blocks();
+    f.allocator.fail_after(n);
+    bool describe = false;
+    const ORVEX_Retcode rc = f.s->parseReply(packet, &describe, nullptr);
+    f.allocator.stop_failing();
+    if (rc == ORVEX_OK) {
+      ASSERT_EQ(f.s->results().size(), 1u);
+      ResultSet& r = *f.s->getResultSet();
+      ASSERT_EQ(r.next(), ORVEX_OK);
+      std::int32_t value = 0;
+      ASSERT_EQ(r.getRowSet()->getObject(1, &value, 4, ORVEX_HOSTTYPE_INT4, nullptr, false, nullptr,
+                                         -1, false),
+                ORVEX_OK);
+      EXPECT_EQ(value, 4);
+      EXPECT_GT(n, 2u);  // the fetch info, the chunk and the result set needed one at least
+      break;
+    }
+    EXPECT_EQ(rc, ORVEX_NOT_OK);
+    EXPECT_EQ(f.s->error().getErrorCode(), -10760) << f.errorText();
+    EXPECT_TRUE(f.s->results().empty());
+    EXPECT_EQ(f.allocator.live_blocks(), before);
+    ASSERT_LT(n, 50u);
+  }
+}
+
 TEST(ReplyParsing, AQueryReplyMakesAResultSetOverItsFirstRows) {
   StatementFixture f;
   const Bytes reply =

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <new>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
 #include "interfaces/orvex/impl/resultset/cursor_attributes.h"
@@ -32,9 +32,9 @@ constexpr std::int32_t CLOSE_ALL_RESULTS = 3;     // every result before the new
 
 // The two SQL trace lines of a statistics getter: `opener` with the
 // object's address, then `label`, the value and `unit`.
-void traceFigure(Session::StatementConnection& c, const char* opener, const void* object,
-                 const char* label, std::int64_t value, const char* unit) noexcept {
-  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+void traceFigure(Session::ItemHome& home, const char* opener, const void* object, const char* label,
+                 std::int64_t value, const char* unit) noexcept {
+  sqlTrace(home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << '\n' << opener << '[' << object << "]\n" << label << value << unit << '\n';
   });
 }
@@ -63,7 +63,7 @@ void Statement::extractRowsAffected(const P::RowsAffectedPart& part, std::int64_
   } else {
     deferredRowsAffected_ = false;
   }
-  sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(connection_.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "RESULT COUNT: " << count;
     if (value == -1) out << " ***CLIENT MODIFIED***";
     out << '\n';
@@ -71,18 +71,17 @@ void Statement::extractRowsAffected(const P::RowsAffectedPart& part, std::int64_
 }
 
 ORVEX_Retcode Statement::resetResults(bool clearResultSet) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::resetResults");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::resetResults");
   if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
     *out << "clearResultSet=" << clearResultSet << '\n';
   }
   clearReconnected();
   printLines_.clear();
   if (clearResultSet) {
-    zqtc::allocator& allocator = connection_->getAllocator();
     for (ResultSet*& r : results_) {
       if (!r->isClosed()) r->close();
       r->~ResultSet();
-      zqtc::allocator::deallocate(allocator, r);
+      ResultSet::freeBlock(connection_.home, r);
       r = nullptr;
     }
     results_.clear();
@@ -121,7 +120,7 @@ void Statement::updateDiagnosticData(P::StatementContextPart& part) noexcept {
   serverProcessingTime_ += processing;
   serverCPUTime_ += cpu;
   serverMemoryUsage_ = std::max(serverMemoryUsage_, memory);
-  sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(connection_.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "SERVER PROCESSING TIME: " << processing << " USEC\nSERVER CPU TIME: " << cpu
         << " USEC\nSERVER MEMORY USAGE: " << memory << " BYTES\n";
   });
@@ -129,7 +128,7 @@ void Statement::updateDiagnosticData(P::StatementContextPart& part) noexcept {
 
 void Statement::parseStatementContext(ReplyPacket& reply) noexcept {
   if (reply.getBuffer() == nullptr) return;
-  const ReplySegment segment = reply.getFirstSegment(&connection_->packetConnection());
+  const ReplySegment segment = reply.getFirstSegment(&connection_.requests.packetConnection());
   if (!segment.isValid()) return;
   functionCode_ = segment.getFunctionCode();
   workloadReplayContext_.updateFromReply(segment, false);
@@ -142,8 +141,8 @@ void Statement::parseStatementContext(ReplyPacket& reply) noexcept {
 }
 
 std::int64_t Statement::getRowsAffected() noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::getRowsAffected");
-  sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::getRowsAffected");
+  sqlTrace(connection_.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::GET ROWS AFFECTED [" << static_cast<const void*>(this) << "]\n";
   });
   // A count taken in auto-commit mode stays good after a reconnect; any
@@ -151,28 +150,29 @@ std::int64_t Statement::getRowsAffected() noexcept {
   if (!autoCommitAtSend_ && assertNotReconnected() != ORVEX_OK) {
     return trace.returns(std::int64_t{0});
   }
-  sqlTrace(*connection_, TRACE_LEVEL_INFO,
+  sqlTrace(connection_.home, TRACE_LEVEL_INFO,
            [&](zqtc::ostream& out) { out << "ROWS: " << rowsAffected_ << '\n'; });
   return trace.returns(rowsAffected_);
 }
 
 std::int64_t Statement::getServerProcessingTime() noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::getServerProcessingTime");
-  traceFigure(*connection_, "::GET SERVER PROCESSING TIME ", this, "TIME: ", serverProcessingTime_,
-              " usec");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::getServerProcessingTime");
+  traceFigure(connection_.home, "::GET SERVER PROCESSING TIME ", this,
+              "TIME: ", serverProcessingTime_, " usec");
   return trace.returns(serverProcessingTime_);
 }
 
 std::int64_t Statement::getServerCPUTime() noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::getServerCPUTime");
-  traceFigure(*connection_, "::GET SERVER CPU TIME ", this, "CPU TIME: ", serverCPUTime_, " usec");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::getServerCPUTime");
+  traceFigure(connection_.home, "::GET SERVER CPU TIME ", this, "CPU TIME: ", serverCPUTime_,
+              " usec");
   return trace.returns(serverCPUTime_);
 }
 
 std::int64_t Statement::getServerMemoryUsage() noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::getServerMemoryUsage");
-  traceFigure(*connection_, "::GET SERVER MEMORY USAGE", this, "MEMORY USAGE: ", serverMemoryUsage_,
-              " bytes");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::getServerMemoryUsage");
+  traceFigure(connection_.home, "::GET SERVER MEMORY USAGE", this,
+              "MEMORY USAGE: ", serverMemoryUsage_, " bytes");
   return trace.returns(serverMemoryUsage_);
 }
 
@@ -180,19 +180,20 @@ std::int64_t Statement::getServerMemoryUsage() noexcept {
 
 ORVEX_Retcode Statement::getMoreResults(std::int32_t iterationMode,
                                         bool useColumnBindings) noexcept {
-  Session::StatementConnection& c = *connection_;
-  MethodTraceScope trace(c.traceRuntime(), "Statement::getMoreResults");
+  const Session::StatementRoles& c = connection_;
+  MethodTraceScope trace(c.home.traceRuntime(), "Statement::getMoreResults");
   if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
     *out << "iterationMode=" << iterationMode << "\nuseColumnBindings=" << useColumnBindings
          << '\n';
   }
   clearItemErrors();
-  sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(c.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::GET MORE RESULTS (" << currentResult_ << ") [" << static_cast<const void*>(this)
         << "]\n";
   });
   const auto noDataFound = [&c]() {
-    sqlTrace(c, TRACE_LEVEL_WARNING, [](zqtc::ostream& out) { out << "*** NO DATA FOUND ***\n"; });
+    sqlTrace(c.home, TRACE_LEVEL_WARNING,
+             [](zqtc::ostream& out) { out << "*** NO DATA FOUND ***\n"; });
     return ORVEX_NO_DATA_FOUND;
   };
   const std::uint64_t count = results_.size();
@@ -207,7 +208,7 @@ ORVEX_Retcode Statement::getMoreResults(std::int32_t iterationMode,
       const ORVEX_Retcode copied = next.copyBindInformation(*results_[current - 1], itemErrors());
       if (copied != ORVEX_OK) return trace.returns(copied);
     }
-    sqlTrace(c, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+    sqlTrace(c.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
       printResultSetId(out << "RESULTSET ID: ", next.getResultSetID()) << '\n';
     });
   } else {
@@ -225,9 +226,9 @@ ORVEX_Retcode Statement::getMoreResults(std::int32_t iterationMode,
 }
 
 bool Statement::hasNextResult() noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::hasNextResult");
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::hasNextResult");
   clearItemErrors();
-  sqlTrace(*connection_, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
+  sqlTrace(connection_.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::HAS NEXT RESULT (" << currentResult_ << ") [" << static_cast<const void*>(this)
         << "]\n";
   });
@@ -235,9 +236,8 @@ bool Statement::hasNextResult() noexcept {
 }
 
 ORVEX_Retcode Statement::addMetaResultSet(const ResultSet::CachedView& cachedView) noexcept {
-  MethodTraceScope trace(connection_->traceRuntime(), "Statement::addMetaResultSet");
-  zqtc::allocator& allocator = connection_->getAllocator();
-  void* block = zqtc::allocator::allocate_no_throw(allocator, sizeof(ResultSet));
+  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::addMetaResultSet");
+  void* block = ResultSet::newBlock(connection_.home);
   if (block == nullptr) {
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
@@ -254,7 +254,7 @@ ORVEX_Retcode Statement::addMetaResultSet(const ResultSet::CachedView& cachedVie
     if (resultSet != nullptr) {
       resultSet->~ResultSet();
     }
-    zqtc::allocator::deallocate(allocator, block);
+    ResultSet::freeBlock(connection_.home, block);
     itemErrors().addMemoryAllocationFailed(1);
     return trace.returns(ORVEX_NOT_OK);
   }

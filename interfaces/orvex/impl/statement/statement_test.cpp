@@ -33,9 +33,34 @@ TEST(Statement, ANewStatement) {
   EXPECT_EQ(s.getFunctionCode(), 0);
   // The connection's holdability, once CURSORHOLDABILITYTYPE chose one.
   f.c.settings.cursorHoldability = CLOSE_CURSORS_AT_TRANSACTION_END;
-  Statement second(f.c);
+  Statement second(f.c.roles());
   EXPECT_EQ(second.getResultSetHoldability(), CLOSE_CURSORS_AT_TRANSACTION_END);
   EXPECT_STREQ(second.getCursorNameText().buffer(), "SQLCURS_2");
+}
+
+// A statement's default name is the number it drew when it was made,
+// whenever it is first read; a name set before it was read replaces it.
+TEST(Statement, TheCursorNameIsTheNumberDrawnAtConstruction) {
+  StatementFixture f;  // SQLCURS_1
+  Statement second(f.c.roles());
+  Statement third(f.c.roles());
+  Statement fourth(f.c.roles());
+  char name[32] = {};
+  std::int64_t length = 0;
+  ASSERT_EQ(third.getCursorName(name, ORVEX_StringEncodingType::UTF8, sizeof name, &length),
+            ORVEX_OK);
+  EXPECT_STREQ(name, "SQLCURS_3");
+  EXPECT_EQ(length, 9);
+  EXPECT_STREQ(second.getCursorNameText().buffer(), "SQLCURS_2");
+  EXPECT_STREQ(f.s->getCursorNameText().buffer(), "SQLCURS_1");
+  ASSERT_EQ(fourth.setCursorName("Mine", -3, ORVEX_StringEncodingType::Ascii), ORVEX_OK);
+  EXPECT_STREQ(fourth.getCursorNameText().buffer(), "Mine");
+  Statement fifth(f.c.roles());
+  EXPECT_STREQ(fifth.getCursorNameText().buffer(), "SQLCURS_5");
+  char tight[5] = {};
+  EXPECT_EQ(fifth.getCursorName(tight, ORVEX_StringEncodingType::Ascii, sizeof tight, &length),
+            ORVEX_DATA_TRUNC);
+  EXPECT_STREQ(tight, "SQLC");
 }
 
 // The application's look at the replay figures is an SQL trace line that
@@ -90,7 +115,7 @@ TEST(Statement, SetRowStatusByTheCountsMeaning) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     Session::testing::RecordingStatementConnection connection;
-    CountingStatement s(connection);
+    CountingStatement s(connection.roles());
     s.rowsAffected() = c.rowsAffectedBefore;
     s.getRowStatus()[0] = 99;
     s.setRowStatus(0, c.count);

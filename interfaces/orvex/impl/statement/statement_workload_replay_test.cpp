@@ -88,6 +88,22 @@ TEST(StatementWorkloadReplay, TheFiguresOfEachReplyReplaceTheLast) {
             (std::vector<std::int64_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, NO_STATUS}));
 }
 
+// The figures come from every part of the reply, also from those behind a
+// part that fails the parse (a RESULTSETID part of four bytes).
+TEST(StatementWorkloadReplay, PartsBehindAPartThatFailsTheParseCountToo) {
+  StatementFixture f;
+  f.c.replies.push_back(
+      ReplyBuilder(5)
+          .part(P::PartKind::WORKLOAD_REPLAY_CONTEXT, figureLine({{4, 7}}), 1)
+          .part(P::PartKind::RESULTSETID, Bytes{1, 2, 3, 4}, 1)
+          .part(P::PartKind::WORKLOAD_REPLAY_CONTEXT, figureLine({{5, 8}, {16, 2}}), 1)
+          .bytes());
+  EXPECT_EQ(f.s->execute("SELECT A FROM T", -3, ORVEX_StringEncodingType::Ascii, false, false),
+            ORVEX_NOT_OK);
+  EXPECT_EQ(f.errorText(), "Invalid reply packet structure");
+  EXPECT_EQ(figures(*f.s), (std::vector<std::int64_t>{7, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}));
+}
+
 TEST(StatementWorkloadReplay, TheResultHashOfEachResultSet) {
   struct Case {
     const char* what;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/orvex/impl/statement_interface/testing/result_rows_text.h"
 #include "interfaces/orvex/impl/statement_interface/testing/test_server_system_suite.h"
 #include "interfaces/orvex/orvex.h"
 
@@ -23,17 +24,9 @@ class KeptColumnsAgainstTheServer : public testing::ConnectedTestServerSystemSui
   void SetUp() override {
     ConnectedTestServerSystemSuite::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ORVEX_Statement* s = connection_->createStatement();
-    ASSERT_NE(s, nullptr);
-    s->execute("DROP TABLE KC");  // left by an earlier test of the program, or not there
-    for (const char* text : {"CREATE TABLE KC (K INT, V VARCHAR(20), W VARCHAR(20))",
-                             "INSERT INTO KC VALUES (1, 'Zürich', 'eins')",
-                             "INSERT INTO KC VALUES (2, 'Genève', NULL)"}) {
-      ASSERT_EQ(s->execute(text, ORVEX_StringEncodingType::UTF8), ORVEX_OK)
-          << text << ": " << s->error().getErrorText();
-    }
-    connection_->releaseStatement(s);
-    ASSERT_EQ(connection_->commit(), ORVEX_OK) << connection_->error().getErrorText();
+    remakeTable("KC", {"CREATE TABLE KC (K INT, V VARCHAR(20), W VARCHAR(20))",
+                       "INSERT INTO KC VALUES (1, 'Zürich', 'eins')",
+                       "INSERT INTO KC VALUES (2, 'Genève', NULL)"});
   }
 
   // What a result shows of itself: each column's label and type code, then
@@ -52,21 +45,7 @@ class KeptColumnsAgainstTheServer : public testing::ConnectedTestServerSystemSui
       }
       out += std::string(label) + ":" + std::to_string(m->getColumnType(c)) + " ";
     }
-    while (r.next() == ORVEX_OK) {
-      out += "|";
-      for (std::int32_t c = 1; c <= m->getColumnCount(); ++c) {
-        char buffer[64] = {};
-        std::int64_t indicator = 0;
-        if (r.getObject(c, ORVEX_HOSTTYPE_UTF8, buffer, &indicator, sizeof buffer, true) !=
-            ORVEX_OK) {
-          return out + "rc " + r.error().getErrorText();
-        }
-        out += indicator == -1 ? std::string("NULL")
-                               : std::string(buffer, static_cast<std::size_t>(indicator));
-        out += " ";
-      }
-    }
-    return out;
+    return out + testing::rowsAsText(r, m->getColumnCount());
   }
 
   // `sql` on `s`, and what its result shows.

@@ -6,7 +6,7 @@
 // without reading it.
 #include "interfaces/orvex/orvex_lob.h"
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/item_home.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/interface/connection_frames.h"
 #include "interfaces/orvex/impl/interface/implementation_objects.h"
@@ -27,7 +27,7 @@ constexpr std::int64_t kNoConnectionPieceSize = 2147483646;
 class LOBFrame {
  public:
   explicit LOBFrame(LOBOwner& owner) noexcept {
-    if (Session::StatementConnection* c = owner.lobConnection()) {
+    if (Session::ItemHome* c = owner.lobConnection()) {
       connection_ = dynamic_cast<Connection*>(c);
       if (connection_ != nullptr) connection_->lock();
     }

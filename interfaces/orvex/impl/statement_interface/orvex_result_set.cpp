@@ -155,7 +155,8 @@ ORVEX_RowSet* ORVEX_ResultSet::getRowSet() {
   return ORVEX::inItemFrame(resultSetStorage(), static_cast<ORVEX_RowSet*>(nullptr),
                             [&](ResultSet& r) -> ORVEX_RowSet* {
                               if (r.assertNotClosed() != ORVEX_OK) return nullptr;
-                              return &record_->rowSet;
+                              return ORVEX::StatementHandleAccess::handOut(record_->rowSet,
+                                                                           record_->rowSetLive);
                             });
 }
 
@@ -164,7 +165,8 @@ ORVEX_UpdatableRowSet* ORVEX_ResultSet::getUpdatableRowSet() {
                             [&](ResultSet& r) -> ORVEX_UpdatableRowSet* {
                               if (r.assertNotClosed() != ORVEX_OK) return nullptr;
                               r.error().clear();
-                              return &record_->updatableRowSet;
+                              return ORVEX::StatementHandleAccess::handOut(
+                                  record_->updatableRowSet, record_->updatableRowSetLive);
                             });
 }
 
@@ -176,7 +178,8 @@ ORVEX_ResultSetMetaData* ORVEX_ResultSet::getResultSetMetaData() {
                               if (metadata == nullptr) return nullptr;
                               ORVEX::StatementHandleAccess::fill(record_->metadata, metadata,
                                                                  storage->connection);
-                              return &record_->metadata;
+                              return ORVEX::StatementHandleAccess::handOut(record_->metadata,
+                                                                           record_->metadataLive);
                             });
 }
 

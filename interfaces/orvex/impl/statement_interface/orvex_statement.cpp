@@ -1,6 +1,6 @@
 // ORVEX_Statement: forwarding to the implementation statement in the item
 // frame, and the result set handles of its execution.
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/statement_interface/item_frames.h"
 #include "interfaces/orvex/impl/statement_interface/statement_records.h"
@@ -186,13 +186,15 @@ std::uint32_t ORVEX_Statement::getMaxRows() const {
 
 void ORVEX_Statement::setQueryTimeout(std::uint32_t seconds) {
   ORVEX::inItemFrame(statementStorage(), [&](Statement& s) {
-    s.setQueryTimeout(s.connection().sessionSettings().queryTimeoutSupported ? seconds : 0);
+    s.setQueryTimeout(s.connection().settings.sessionSettings().queryTimeoutSupported ? seconds
+                                                                                      : 0);
   });
 }
 
 std::uint32_t ORVEX_Statement::getQueryTimeout() {
   return ORVEX::inItemFrame(statementStorage(), std::uint32_t{0}, [](Statement& s) {
-    return s.connection().sessionSettings().queryTimeoutSupported ? s.getQueryTimeout() : 0u;
+    return s.connection().settings.sessionSettings().queryTimeoutSupported ? s.getQueryTimeout()
+                                                                           : 0u;
   });
 }
 

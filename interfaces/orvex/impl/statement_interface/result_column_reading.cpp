@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "interfaces/orvex/host_type.h"
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/resultset/row_set.h"
@@ -17,7 +17,7 @@ constexpr std::int32_t kServerCPUTimeColumn = -11;
 constexpr std::int32_t kServerMemoryUsageColumn = -12;
 
 bool hasCachedViewColumns(const ResultSet& r) noexcept {
-  return r.connection().sessionSettings().cachedViewTimestamps;
+  return r.connection().settings.sessionSettings().cachedViewTimestamps;
 }
 
 template <class Value>

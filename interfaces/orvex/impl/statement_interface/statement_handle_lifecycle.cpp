@@ -32,11 +32,17 @@ constexpr std::size_t alignedFor(std::size_t end) noexcept {
 // handle costs one allocation on its item's allocator. The first object of
 // each block is the one whose address the block is freed by.
 //
-// A statement: its storage first, then its record (and for a prepared one
-// the metadata record).
-constexpr std::size_t STATEMENT_RECORD_AT = alignedFor<StatementRecord>(sizeof(StatementStorage));
-constexpr std::size_t STATEMENT_BLOCK = STATEMENT_RECORD_AT + sizeof(StatementRecord);
-constexpr std::size_t PREPARED_METADATA_AT = alignedFor<PreparedStatementRecord>(STATEMENT_BLOCK);
+// A statement: the handle first, then its storage and its record (and for
+// a prepared one the metadata record).
+template <class Handle>
+constexpr std::size_t STATEMENT_STORAGE_AT = alignedFor<StatementStorage>(sizeof(Handle));
+template <class Handle>
+constexpr std::size_t STATEMENT_RECORD_AT =
+    alignedFor<StatementRecord>(STATEMENT_STORAGE_AT<Handle> + sizeof(StatementStorage));
+template <class Handle>
+constexpr std::size_t STATEMENT_BLOCK = STATEMENT_RECORD_AT<Handle> + sizeof(StatementRecord);
+constexpr std::size_t PREPARED_METADATA_AT =
+    alignedFor<PreparedStatementRecord>(STATEMENT_BLOCK<ORVEX_PreparedStatement>);
 constexpr std::size_t PREPARED_BLOCK = PREPARED_METADATA_AT + sizeof(PreparedStatementRecord);
 // A result set: the handle first, then its record and the storages of the
 // handle, its row set and its updatable row set.
@@ -62,16 +68,12 @@ ORVEX_Statement* StatementHandleAccess::makeStatement(ORVEX_Connection& owner,
                                                       Connection& connection,
                                                       Statement& statement) noexcept {
   zqtc::allocator& allocator = statement.itemAllocator();
-  void* block = zqtc::allocator::allocate_no_throw(allocator, STATEMENT_BLOCK);
-  void* handleBlock = blockFor<ORVEX_Statement>(connection.getAllocator());
-  if (block == nullptr || handleBlock == nullptr) {
-    if (block != nullptr) zqtc::allocator::deallocate(allocator, block);
-    if (handleBlock != nullptr) zqtc::allocator::deallocate(connection.getAllocator(), handleBlock);
-    return nullptr;
-  }
-  auto* storage = ::new (block) StatementStorage(statement, connection);
-  auto* handle = ::new (handleBlock) ORVEX_Statement(storage);
-  handle->record_ = ::new (blockAt(block, STATEMENT_RECORD_AT))
+  void* block = zqtc::allocator::allocate_no_throw(allocator, STATEMENT_BLOCK<ORVEX_Statement>);
+  if (block == nullptr) return nullptr;
+  auto* storage = ::new (blockAt(block, STATEMENT_STORAGE_AT<ORVEX_Statement>))
+      StatementStorage(statement, connection);
+  auto* handle = ::new (block) ORVEX_Statement(storage);
+  handle->record_ = ::new (blockAt(block, STATEMENT_RECORD_AT<ORVEX_Statement>))
       StatementRecord{{}, &allocator, nullptr, nullptr, false, handle, &owner};
   if (!registerLiveHandle(handle)) {
     destroyStatement(*handle);
@@ -84,15 +86,11 @@ ORVEX_PreparedStatement* StatementHandleAccess::makePreparedStatement(
     ORVEX_Connection& owner, Connection& connection, PreparedStatement& statement) noexcept {
   zqtc::allocator& allocator = statement.itemAllocator();
   void* block = zqtc::allocator::allocate_no_throw(allocator, PREPARED_BLOCK);
-  void* handleBlock = blockFor<ORVEX_PreparedStatement>(connection.getAllocator());
-  if (block == nullptr || handleBlock == nullptr) {
-    if (block != nullptr) zqtc::allocator::deallocate(allocator, block);
-    if (handleBlock != nullptr) zqtc::allocator::deallocate(connection.getAllocator(), handleBlock);
-    return nullptr;
-  }
-  auto* storage = ::new (block) StatementStorage(statement, connection);
-  auto* handle = ::new (handleBlock) ORVEX_PreparedStatement(storage);
-  handle->record_ = ::new (blockAt(block, STATEMENT_RECORD_AT))
+  if (block == nullptr) return nullptr;
+  auto* storage = ::new (blockAt(block, STATEMENT_STORAGE_AT<ORVEX_PreparedStatement>))
+      StatementStorage(statement, connection);
+  auto* handle = ::new (block) ORVEX_PreparedStatement(storage);
+  handle->record_ = ::new (blockAt(block, STATEMENT_RECORD_AT<ORVEX_PreparedStatement>))
       StatementRecord{{}, &allocator, nullptr, nullptr, true, handle, &owner};
   handle->metadata_ =
       ::new (blockAt(block, PREPARED_METADATA_AT)) PreparedStatementRecord(allocator);
@@ -101,9 +99,9 @@ ORVEX_PreparedStatement* StatementHandleAccess::makePreparedStatement(
     handle->metadata_ = nullptr;
     handle->record_->~StatementRecord();
     handle->record_ = nullptr;
-    destroyOn(allocator, storage);
+    storage->~StatementStorage();
     handle->~ORVEX_PreparedStatement();
-    zqtc::allocator::deallocate(connection.getAllocator(), handle);
+    zqtc::allocator::deallocate(allocator, block);
     return nullptr;
   }
   return handle;
@@ -112,18 +110,28 @@ ORVEX_PreparedStatement* StatementHandleAccess::makePreparedStatement(
 Statement* StatementHandleAccess::destroyStatement(ORVEX_Statement& handle) noexcept {
   auto* storage = static_cast<StatementStorage*>(handle.storage_);
   Statement* statement = storage->item;
-  Connection& connection = *storage->connection;
-  // The result set handles go while the statement handle is still live (its
-  // clearResultSet refuses a handle that is not).
-  if (handle.record_ != nullptr) handle.clearResultSet();
-  unregisterLiveHandle(&handle);
-  // The records share the storage's block: they end first, the block goes
-  // with the storage.
+  zqtc::allocator& allocator = statement->itemAllocator();
+  // The result set handles go first; the statement's own handle is
+  // forgotten with the last of them, under one hold of the table.
+  if (StatementRecord* record = handle.record_) {
+    while (ORVEX_ResultSet* earlier = record->earlier) {
+      record->earlier = StatementHandleAccess::record(*earlier)->earlier;
+      destroyResultSet(earlier);
+    }
+    ORVEX_ResultSet* current = record->current;
+    record->current = nullptr;
+    destroyResultSet(current, &handle);
+  } else {
+    unregisterLiveHandle(&handle);
+  }
+  // The storage and the records share the handle's block: they end first,
+  // the block goes with the handle.
   const bool prepared = handle.record_ != nullptr && handle.record_->prepared;
   if (StatementRecord* record = handle.record_) {
     destroyReplayContext(*record->allocator, handle.replayContext_);
     record->~StatementRecord();
   }
+  storage->~StatementStorage();
   if (prepared) {
     auto& preparedHandle = static_cast<ORVEX_PreparedStatement&>(handle);
     if (PreparedStatementRecord* metadata = preparedHandle.metadata_) {
@@ -132,14 +140,12 @@ Statement* StatementHandleAccess::destroyStatement(ORVEX_Statement& handle) noex
       unregisterLiveHandle(&metadata->columns);
       metadata->~PreparedStatementRecord();
     }
-    destroyOn(statement->itemAllocator(), storage);
     preparedHandle.~ORVEX_PreparedStatement();
-    zqtc::allocator::deallocate(connection.getAllocator(), &preparedHandle);
+    zqtc::allocator::deallocate(allocator, &preparedHandle);
     return statement;
   }
-  destroyOn(statement->itemAllocator(), storage);
   handle.~ORVEX_Statement();
-  zqtc::allocator::deallocate(connection.getAllocator(), &handle);
+  zqtc::allocator::deallocate(allocator, &handle);
   return statement;
 }
 
@@ -157,8 +163,9 @@ ORVEX_ResultSet* StatementHandleAccess::makeResultSet(ORVEX_Statement& owner,
   ResultSetRecord* record = ::new (blockAt(block, RESULT_SET_RECORD_AT))
       ResultSetRecord(owner, allocator, rowSetStorage, updatableStorage);
   handle->record_ = record;
-  if (!registerLiveHandles(
-          {handle, &record->rowSet, &record->updatableRowSet, &record->metadata})) {
+  // The row set and metadata handles are recorded as the result set hands
+  // them out.
+  if (!registerLiveHandle(handle)) {
     endResultSet(handle);
     return nullptr;
   }
@@ -176,10 +183,16 @@ void StatementHandleAccess::endResultSet(ORVEX_ResultSet* handle) noexcept {
   zqtc::allocator::deallocate(allocator, handle);  // the block the handle heads
 }
 
-void StatementHandleAccess::destroyResultSet(ORVEX_ResultSet* handle) noexcept {
-  if (handle == nullptr) return;
+void StatementHandleAccess::destroyResultSet(ORVEX_ResultSet* handle,
+                                             const void* alsoGone) noexcept {
+  if (handle == nullptr) {
+    if (alsoGone != nullptr) unregisterLiveHandle(alsoGone);
+    return;
+  }
   ResultSetRecord* record = handle->record_;
-  unregisterLiveHandles({handle, &record->rowSet, &record->updatableRowSet, &record->metadata});
+  unregisterLiveHandles({handle, record->rowSetLive ? &record->rowSet : nullptr,
+                         record->updatableRowSetLive ? &record->updatableRowSet : nullptr,
+                         record->metadataLive ? &record->metadata : nullptr, alsoGone});
   destroyReplayContext(*record->allocator, handle->replayContext_);
   endResultSet(handle);
 }

@@ -14,8 +14,9 @@
 
 #include "interfaces/orvex/impl/interface/connection_storage.h"
 #include "interfaces/orvex/impl/interface/implementation_objects.h"
-#include "interfaces/orvex/impl/resultset/result_set.h"
+#include "interfaces/orvex/impl/interface/live_handles.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
+#include "interfaces/orvex/impl/resultset/result_set.h"
 #include "interfaces/orvex/impl/statement/statement.h"
 #include "interfaces/orvex/orvex_parameter_metadata.h"
 #include "interfaces/orvex/orvex_result_set.h"
@@ -79,6 +80,12 @@ struct ResultSetRecord {
   ORVEX_UpdatableRowSet updatableRowSet;  // its storage owned
   ORVEX_ResultSetMetaData metadata;       // filled by getResultSetMetaData
   ORVEX_ResultSet* earlier = nullptr;     // the next earlier result set handle
+  // Which of the three handles above is recorded live: each from the
+  // first time the result set hands it out (StatementHandleAccess::handOut)
+  // until the result set handle ends.
+  bool rowSetLive = false;
+  bool updatableRowSetLive = false;
+  bool metadataLive = false;
 };
 
 // What the handle bodies reach of each other's private parts: making and
@@ -104,7 +111,17 @@ struct StatementHandleAccess {
   // A live result set handle over `resultSet` owned by `owner`.
   static ORVEX_ResultSet* makeResultSet(ORVEX_Statement& owner, Connection& connection,
                                         ResultSet& resultSet) noexcept;
-  static void destroyResultSet(ORVEX_ResultSet* handle) noexcept;
+  // Destroys `handle` (may be null) with the handles it holds; `alsoGone`
+  // (may be null) is forgotten as live with them, under the same hold.
+  static void destroyResultSet(ORVEX_ResultSet* handle, const void* alsoGone = nullptr) noexcept;
+  // `handle`, one of the three handles of `record`, recorded live if it is
+  // not yet (`live` its flag there); null when there is no memory for the
+  // record.
+  template <class Handle>
+  static Handle* handOut(Handle& handle, bool& live) noexcept {
+    if (!live) live = registerLiveHandle(&handle);
+    return live ? &handle : nullptr;
+  }
   // Ends the objects of the handle's block and frees it (no unregistering).
   static void endResultSet(ORVEX_ResultSet* handle) noexcept;
   static ResultSetRecord* record(ORVEX_ResultSet& handle) noexcept { return handle.record_; }

@@ -54,6 +54,15 @@ EncodedString::EncodedString(const EncodedString& other, zqtc::allocator& alloca
   if (!other.isNull_) set(other.buffer(), other.byteLength_, other.encoding_);
 }
 
+EncodedString::EncodedString(Encoding encoding, zqtc::allocator& allocator, std::uint8_t* storage,
+                             std::size_t size) noexcept
+    : EncodedString(encoding, allocator) {
+  buffer_ = storage;
+  capacity_ = size;
+  ownsBuffer_ = false;
+  std::memset(buffer_, 0, sizeof EMPTY_TEXT);
+}
+
 EncodedString::EncodedString(EncodedString&& other) noexcept
     : allocator_(other.allocator_),
       buffer_(other.buffer_),
@@ -62,6 +71,25 @@ EncodedString::EncodedString(EncodedString&& other) noexcept
       encoding_(other.encoding_),
       cachedLength_(other.cachedLength_),
       isNull_(other.isNull_) {
+  if (!other.ownsBuffer_) {
+    // The other's storage stays with it: the text is copied.
+    const auto need = static_cast<std::size_t>(byteLength_ + unitSize());
+    buffer_ = static_cast<std::uint8_t*>(zqtc::allocator::allocate_no_throw(*allocator_, need));
+    if (buffer_ != nullptr) {
+      std::memcpy(buffer_, other.buffer_, need);
+      capacity_ = need;
+    } else {
+      byteLength_ = 0;
+      capacity_ = 0;
+      cachedLength_ = 0;
+      isNull_ = true;
+    }
+    other.writeTerminator(0);
+    other.byteLength_ = 0;
+    other.cachedLength_ = 0;
+    other.isNull_ = true;
+    return;
+  }
   other.buffer_ = nullptr;
   other.byteLength_ = 0;
   other.capacity_ = 0;
@@ -69,7 +97,11 @@ EncodedString::EncodedString(EncodedString&& other) noexcept
   other.isNull_ = true;
 }
 
-EncodedString::~EncodedString() { zqtc::allocator::deallocate(*allocator_, buffer_); }
+EncodedString::~EncodedString() { freeBuffer(); }
+
+void EncodedString::freeBuffer() noexcept {
+  if (ownsBuffer_) zqtc::allocator::deallocate(*allocator_, buffer_);
+}
 
 const char* EncodedString::buffer() const noexcept {
   return buffer_ == nullptr ? EMPTY_TEXT : reinterpret_cast<const char*>(buffer_);
@@ -94,9 +126,10 @@ void EncodedString::set(const void* data, std::int64_t length, Encoding encoding
   if (capacity_ < need) {
     auto* fresh = static_cast<std::uint8_t*>(zqtc::allocator::allocate(*allocator_, need));
     if (bytes > 0) std::memcpy(fresh, data, bytes);
-    zqtc::allocator::deallocate(*allocator_, buffer_);
+    freeBuffer();
     buffer_ = fresh;
     capacity_ = need;
+    ownsBuffer_ = true;
   } else if (bytes > 0) {
     std::memmove(buffer_, data, bytes);  // the data may lie in this buffer
   }
@@ -127,14 +160,15 @@ void EncodedString::reserve(std::int64_t bytes) {
   } else {
     std::memset(block, 0, keep);
   }
-  zqtc::allocator::deallocate(*allocator_, buffer_);
+  freeBuffer();
   buffer_ = block;
   capacity_ = rounded;
+  ownsBuffer_ = true;
   isNull_ = false;
 }
 
 bool EncodedString::append(const EncodedString& other) {
-  if (other.buffer_ == nullptr) return true;
+  if (other.buffer_ == nullptr || other.isNull_) return true;
   if (&other == this) {
     const EncodedString copy(other, *allocator_);
     return append(copy);

@@ -16,10 +16,14 @@
 //   terminator.
 // * The string owns its buffer, which comes from the allocator given at
 //   construction (it must outlive the string); copies never share buffers.
+//   A string built over storage of its own (InlineEncodedString) keeps its
+//   text there while it fits and never frees that storage; a longer text
+//   goes into a block of the allocator as for any string.
 // * No locking: a string belongs to one thread at a time, and even length()
 //   writes (its cache).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "interfaces/orvex/retcode.h"
@@ -51,8 +55,14 @@ class EncodedString {
                 zqtc::allocator& allocator);
   // A copy of `other` on `allocator`: its encoding, null state and text.
   EncodedString(const EncodedString& other, zqtc::allocator& allocator);
+  // A null string of `encoding` whose text lives in `storage` (`size`
+  // bytes, at least 4, outliving the string) while it fits there.
+  EncodedString(Encoding encoding, zqtc::allocator& allocator, std::uint8_t* storage,
+                std::size_t size) noexcept;
   // Takes over `other`'s buffer, allocator and state; `other` is left null
-  // and without buffer.
+  // and without buffer. The text of a string over storage of its own is
+  // copied into a block of the allocator instead (without memory for it
+  // the new string is null).
   EncodedString(EncodedString&& other) noexcept;
   EncodedString(const EncodedString&) = delete;
   EncodedString& operator=(const EncodedString&) = delete;
@@ -179,6 +189,9 @@ class EncodedString {
  private:
   std::int32_t unitSize() const noexcept { return characterUnitSize(encoding_); }
   void writeTerminator(std::int64_t at) noexcept;
+  // Gives the buffer back to the allocator unless it is the string's own
+  // storage; the fields are left to the caller.
+  void freeBuffer() noexcept;
   // The suffix test; `anyEncoding` admits UCS-4 instead of raising.
   bool suffixMatches(const char* suffix, bool ignoreCase, bool anyEncoding) const;
 
@@ -189,6 +202,25 @@ class EncodedString {
   Encoding encoding_;
   mutable std::int64_t cachedLength_;  // characters; 0 means not known
   bool isNull_;
+  bool ownsBuffer_ = true;  // false while buffer_ is the storage given at construction
+};
+
+// An EncodedString with room for `N` bytes (text and terminator) in
+// itself, so that a short text costs no allocation: a statement's cursor
+// name, an SQL text on its way to the request.
+template <std::size_t N>
+struct InlineTextStorage {
+  static_assert(N >= 4, "room for the terminator of every encoding");
+  alignas(4) std::uint8_t storage[N];
+};
+
+template <std::size_t N>
+class InlineEncodedString : private InlineTextStorage<N>, public EncodedString {
+ public:
+  InlineEncodedString(Encoding encoding, zqtc::allocator& allocator) noexcept
+      : EncodedString(encoding, allocator, this->storage, N) {}
+  InlineEncodedString(const InlineEncodedString&) = delete;
+  InlineEncodedString& operator=(const InlineEncodedString&) = delete;
 };
 
 // Writes the printed name of an encoding: "ASCII", "UCS2 (BE)",

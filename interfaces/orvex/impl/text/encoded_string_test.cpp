@@ -668,6 +668,89 @@ TEST(EncodedStringAppendTo, TemplateLibraryString) {
   EXPECT_EQ(out.size(), 9u);
 }
 
+// ---- Text kept in the string's own storage ----
+
+// A malloc allocator that counts the blocks it hands out and takes back.
+class CountingAllocator : public zqtc_extern::ZqtMallocAllocator {
+ public:
+  CountingAllocator() noexcept : ZqtMallocAllocator("CountingAllocator", nullptr, 0) {}
+  void* allocate(std::size_t size, const void* caller) noexcept override {
+    ++allocated;
+    return ZqtMallocAllocator::allocate(size, caller);
+  }
+  void deallocate(void* block, const void* caller) noexcept override {
+    if (block != nullptr) ++freed;
+    ZqtMallocAllocator::deallocate(block, caller);
+  }
+  int allocated = 0;
+  int freed = 0;
+};
+
+bool liesIn(const void* p, const void* object, std::size_t size) {
+  const auto* at = static_cast<const std::uint8_t*>(p);
+  const auto* begin = static_cast<const std::uint8_t*>(object);
+  return at >= begin && at < begin + size;
+}
+
+TEST(InlineEncodedString, AShortTextStaysInTheStringALongerOneGoesToABlock) {
+  CountingAllocator counted;
+  {
+    InlineEncodedString<24> s(Enc::Ascii, counted);
+    EXPECT_TRUE(s.isNull());
+    EXPECT_STREQ(s.buffer(), "");
+    s.set("SQLCURS_4294967295", EncodedString::NTS, Enc::Ascii);  // 18 bytes and the terminator
+    EXPECT_STREQ(s.buffer(), "SQLCURS_4294967295");
+    EXPECT_TRUE(liesIn(s.buffer(), &s, sizeof s));
+    EXPECT_EQ(counted.allocated, 0);
+    // From ASCII into UTF-8 in place too, the four bytes a source byte
+    // may take included.
+    InlineEncodedString<64> converted(Enc::UTF8, counted);
+    EXPECT_EQ(converted.setConverted("SELECT 1 \xE9", EncodedString::NTS, Enc::Ascii), 10);
+    EXPECT_EQ(bytesOf(converted), "53454C454354203120C3A9");
+    EXPECT_EQ(counted.allocated, 0);
+
+    const std::string longer(40, 'x');
+    s.set(longer.c_str(), EncodedString::NTS, Enc::Ascii);
+    EXPECT_EQ(s.buffer(), longer);
+    EXPECT_FALSE(liesIn(s.buffer(), &s, sizeof s));
+    EXPECT_EQ(counted.allocated, 1);
+    s.set("short", EncodedString::NTS, Enc::Ascii);  // the block stays, large enough
+    EXPECT_STREQ(s.buffer(), "short");
+    EXPECT_EQ(counted.allocated, 1);
+    EXPECT_EQ(counted.freed, 0);
+  }
+  EXPECT_EQ(counted.freed, 1);  // the block; never the string's own storage
+}
+
+TEST(InlineEncodedString, MovingCopiesTheTextOutOfTheOwnStorage) {
+  CountingAllocator counted;
+  InlineEncodedString<24> s(Enc::UTF8, counted);
+  s.set("\xC3\xA9t\xC3\xA9", EncodedString::NTS, Enc::UTF8);
+  {
+    EncodedString moved(std::move(static_cast<EncodedString&>(s)));
+    EXPECT_EQ(bytesOf(moved), "C3A974C3A9");
+    EXPECT_EQ(moved.length(), 3);
+    EXPECT_FALSE(liesIn(moved.buffer(), &s, sizeof s));
+    EXPECT_EQ(counted.allocated, 1);
+    EXPECT_TRUE(s.isNull());
+    EXPECT_STREQ(s.buffer(), "");
+  }
+  EXPECT_EQ(counted.freed, 1);
+  s.set("again", EncodedString::NTS, Enc::UTF8);  // the own storage again
+  EXPECT_TRUE(liesIn(s.buffer(), &s, sizeof s));
+  EXPECT_EQ(counted.allocated, 1);
+}
+
+TEST(InlineEncodedString, ANullOneAppendedChangesNothing) {
+  InlineEncodedString<24> none(Enc::Ascii, heap());
+  EncodedString target(Enc::Ascii, heap());
+  EXPECT_TRUE(target.append(none));
+  EXPECT_TRUE(target.isNull());
+  EncodedString text("abc", Enc::Ascii, heap());
+  EXPECT_TRUE(text.append(none));
+  EXPECT_STREQ(text.buffer(), "abc");
+}
+
 // ---- Printing ----
 
 TEST(PrintEncodingName, NamesAndUnknownValues) {

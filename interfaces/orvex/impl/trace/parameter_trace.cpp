@@ -88,27 +88,6 @@ T load(const void* p) noexcept {
 
 }  // namespace
 
-std::int32_t characterHostEncoding(std::int32_t hostType) noexcept {
-  switch (hostType) {
-    case ORVEX_HOSTTYPE_ASCII:
-      return ORVEX_StringEncodingType::Ascii;
-    case ORVEX_HOSTTYPE_UTF8:
-      return ORVEX_StringEncodingType::UTF8;
-    case ORVEX_HOSTTYPE_UCS2_BE:
-      return ORVEX_StringEncodingType::UCS2;
-    case ORVEX_HOSTTYPE_UCS2_LE:
-      return ORVEX_StringEncodingType::UCS2_LE;
-    case ORVEX_HOSTTYPE_CESU8:
-      return ORVEX_StringEncodingType::CESU8;
-    case ORVEX_HOSTTYPE_UCS4_BE:
-      return ORVEX_StringEncodingType::UCS4;
-    case ORVEX_HOSTTYPE_UCS4_LE:
-      return ORVEX_StringEncodingType::UCS4_LE;
-    default:
-      return 0;
-  }
-}
-
 namespace {
 
 // Writes the DATA column of a value row: the row's value in its host

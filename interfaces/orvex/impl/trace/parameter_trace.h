@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "interfaces/orvex/host_type.h"
+#include "interfaces/orvex/impl/host_types/internal_host_types.h"
 #include "interfaces/orvex/impl/trace/trace_context.h"
 #include "zqt/base/iosfwd.h"
 
@@ -89,10 +90,6 @@ zqtc::ostream& printParameterBinding(zqtc::ostream& out, std::int32_t index,
 // "Parameter::TraceParameterBindingOutput" in the APPLICATION category.
 zqtc::ostream& traceParameterBindingOutput(zqtc::ostream& out,
                                            const ParameterTraceRecord& record) noexcept;
-
-// The string encoding (ORVEX_StringEncodingType) of a character host type,
-// or 0 for any other host type.
-std::int32_t characterHostEncoding(std::int32_t hostType) noexcept;
 
 // The ODBC date as "%.04d-%.02d-%.02d".
 zqtc::ostream& printDate(zqtc::ostream& out, const OdbcDate& date);

@@ -40,7 +40,7 @@ class VolumeRoutingConnection : public Session::testing::RecordingStatementConne
 struct SplitBatchFixture {
   SplitBatchFixture() : c(allocator) {
     void* block = zqtc::allocator::allocate(allocator, sizeof(PreparedStatement));
-    s = new (block) PreparedStatement(c);
+    s = new (block) PreparedStatement(c.roles());
   }
   ~SplitBatchFixture() {
     s->~PreparedStatement();

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
 #include "interfaces/orvex/impl/connection/statement_factory.h"
+#include "interfaces/orvex/impl/connection/statement_roles.h"
 
 namespace ORVEX::Session::testing {
 
@@ -18,7 +18,7 @@ class RecordingStatementFactory final : public StatementFactory {
   struct Call {
     std::string what;  // "create", "createPrepared", "release", "releasePrepared"
     const void* statement;
-    StatementConnection* connection;
+    ItemHome* connection;  // the home of the roles it was given
   };
 
   RecordingStatementFactory() noexcept : previous_(installStatementFactory(this)) {}
@@ -26,20 +26,19 @@ class RecordingStatementFactory final : public StatementFactory {
   RecordingStatementFactory(const RecordingStatementFactory&) = delete;
   RecordingStatementFactory& operator=(const RecordingStatementFactory&) = delete;
 
-  Statement* createStatement(StatementConnection& connection) noexcept override {
-    calls.push_back({"create", &statementToken, &connection});
+  Statement* createStatement(const StatementRoles& connection) noexcept override {
+    calls.push_back({"create", &statementToken, &connection.home});
     return static_cast<Statement*>(static_cast<void*>(&statementToken));
   }
-  PreparedStatement* createPreparedStatement(StatementConnection& connection) noexcept override {
-    calls.push_back({"createPrepared", &preparedToken, &connection});
+  PreparedStatement* createPreparedStatement(const StatementRoles& connection) noexcept override {
+    calls.push_back({"createPrepared", &preparedToken, &connection.home});
     return static_cast<PreparedStatement*>(static_cast<void*>(&preparedToken));
   }
-  void releaseStatement(StatementConnection& connection, Statement* statement) noexcept override {
-    calls.push_back({"release", statement, &connection});
+  void releaseStatement(ItemHome& home, Statement* statement) noexcept override {
+    calls.push_back({"release", statement, &home});
   }
-  void releaseStatement(StatementConnection& connection,
-                        PreparedStatement* statement) noexcept override {
-    calls.push_back({"releasePrepared", statement, &connection});
+  void releaseStatement(ItemHome& home, PreparedStatement* statement) noexcept override {
+    calls.push_back({"releasePrepared", statement, &home});
   }
 
   // What the two kinds of "statement" point at.

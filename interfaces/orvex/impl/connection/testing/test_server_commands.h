@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "interfaces/orvex/impl/connection/statement_connection.h"
+#include "interfaces/orvex/impl/connection/statement_requests.h"
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
@@ -19,7 +19,7 @@ namespace ORVEX::testing {
 
 // `request` holds an EXECUTEDIRECT of `command` (the segment's commit flag
 // `autoCommit`); false when no buffer or room could be had.
-inline bool buildCommandRequest(Session::StatementConnection& connection, RequestPacket& request,
+inline bool buildCommandRequest(Session::StatementRequests& connection, RequestPacket& request,
                                 Error& error, const std::string& command, bool autoCommit = false) {
   namespace P = Communication::Protocol;
   if (connection.getRequestPacket(request, error, 0) != 0) return false;

@@ -79,7 +79,7 @@ class LOBOwnerDouble : public LOBOwner {
   Error& lobErrors() noexcept override { return f_.error; }
   const ConnectionItem& lobErrorItem() const noexcept override { return f_.connectionItem; }
   zqtc::allocator& lobAllocator() noexcept override { return f_.allocator; }
-  Session::StatementConnection* lobConnection() noexcept override { return nullptr; }
+  Session::ItemHome* lobConnection() noexcept override { return nullptr; }
 
   ReadLOBHost* read = nullptr;
   WriteLOBHost* write = nullptr;

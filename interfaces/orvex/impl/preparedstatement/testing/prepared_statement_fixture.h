@@ -1,8 +1,9 @@
 // Test support for the prepared statement: a prepared statement on the
-// recording StatementConnection (everything on one counting allocator),
-// the PREPARE replies the server writes (STATEMENTID, PARAMETERMETADATA
-// laid out as docs/wire-protocol.md says, RESULTSETMETADATA), and the
-// words and parameter rows of the requests it sent.
+// recording doubles of its connection's roles (everything on one counting
+// allocator), the PREPARE replies the server writes (STATEMENTID,
+// PARAMETERMETADATA laid out as docs/wire-protocol.md says,
+// RESULTSETMETADATA), and the words and parameter rows of the requests it
+// sent.
 #pragma once
 
 #include <cstdint>
@@ -90,7 +91,7 @@ struct PreparedStatementFixture {
 
   PreparedStatement* make() {
     void* block = zqtc::allocator::allocate(allocator, sizeof(PreparedStatement));
-    return new (block) PreparedStatement(c);
+    return new (block) PreparedStatement(c.roles());
   }
   void release(PreparedStatement*& statement) {
     if (statement == nullptr) return;

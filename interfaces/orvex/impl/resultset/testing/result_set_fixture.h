@@ -1,5 +1,5 @@
 // Test support for the result set classes: a statement double
-// (ResultSetOwner) on the recording StatementConnection, column
+// (ResultSetOwner) on the doubles of the connection's item roles, column
 // translators made from column specs the way the statement makes them,
 // chunks of hand-built RESULTSET parts and result sets over them.
 // Everything lives on one counting allocator, so that a test can check
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "interfaces/orvex/host_type.h"
-#include "interfaces/orvex/impl/connection/testing/recording_statement_connection.h"
+#include "interfaces/orvex/impl/connection/testing/recording_item_connection.h"
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
 #include "interfaces/orvex/impl/protocol/packet.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
@@ -46,7 +46,7 @@ class OwnerDouble final : public ResultSetOwner, public ConnectionItem {
         cursorName("SQLCURS_1", ORVEX_StringEncodingType::Ascii,
                    zqtc::allocator::get_malloc_allocator()) {}
 
-  Session::StatementConnection& ownerConnection() noexcept override { return connection; }
+  const Session::ItemRoles& ownerConnection() noexcept override { return roles; }
   const ConnectionItem& ownerItem() const noexcept override { return *this; }
   const EncodedString& ownerCursorName() const noexcept override { return cursorName; }
   bool ownerReconnected() const noexcept override { return reconnected; }
@@ -54,7 +54,8 @@ class OwnerDouble final : public ResultSetOwner, public ConnectionItem {
   void countInOwner(std::size_t index, std::uint64_t n) noexcept override { counters[index] += n; }
   ErrorTraceRuntime* getErrorTraceRuntime() const noexcept override { return nullptr; }
 
-  Session::testing::RecordingStatementConnection connection;
+  Session::testing::RecordingItemConnection connection;
+  Session::ItemRoles roles{connection.roles()};
   EncodedString cursorName;
   bool reconnected = false;
   std::uint32_t queryTimeout = 0;
@@ -164,11 +165,11 @@ struct ResultSetFixture {
   // A fetch info of cursor `id` on physical connection
   // `physicalConnection` over `array` (owned by it).
   FetchInfo* fetchInfo(TranslatorArray* array, std::uint64_t id = 7) {
-    Session::ResultSetId key;
-    for (int i = 0; i < 8; ++i) key.bytes[i] = static_cast<std::uint8_t>(id >> (8 * i));
-    key.connectionId = physicalConnection;
-    void* block = zqtc::allocator::allocate(allocator, sizeof(FetchInfo));
-    return new (block) FetchInfo(owner, key, array, false);
+    return fetchInfoIn(zqtc::allocator::allocate(allocator, sizeof(FetchInfo)), array, id);
+  }
+  // The same in the room of a result set's block (ResultSet::newBlock).
+  FetchInfo* fetchInfoInBlock(void* block, TranslatorArray* array, std::uint64_t id = 7) {
+    return fetchInfoIn(ResultSet::fetchInfoRoom(block), array, id);
   }
   // A RESULTSET part of `rows` rows with `data` and `attributes`, as a part
   // view of its own buffer (kept by the fixture).
@@ -186,14 +187,14 @@ struct ResultSetFixture {
                        std::int32_t resultSetType = RESULT_SET_FORWARD_ONLY,
                        std::int32_t holdability = HOLD_CURSORS_OVER_COMMIT,
                        std::uint32_t maxRows = 0) {
-    FetchInfo* info = fetchInfo(columns(specs));
+    void* block = ResultSet::newBlock(owner.connection);
+    FetchInfo* info = fetchInfoInBlock(block, columns(specs));
     const bool rowNotFound = (attributes & P::PartAttributes::ROW_NOT_FOUND) != 0;
     FetchChunk* chunk = nullptr;
     if (!rowNotFound) {
       chunk = FetchChunk::create(owner, FetchChunk::FIRST_ROWS, 1, rowsPart(data, rows, attributes),
                                  1, maxRows, -1, nullptr, info, resultSetType);
     }
-    void* block = zqtc::allocator::allocate(allocator, sizeof(ResultSet));
     return new (block)
         ResultSet(owner, info, chunk, resultSetType, CONCUR_READ_ONLY, maxRows, rowNotFound,
                   (attributes & P::PartAttributes::RESULTSET_CLOSED) != 0, holdability,
@@ -202,7 +203,15 @@ struct ResultSetFixture {
   void destroy(ResultSet* r) {
     r->drop();
     r->~ResultSet();
-    zqtc::allocator::deallocate(allocator, r);
+    ResultSet::freeBlock(owner.connection, r);
+  }
+
+  // A fetch info of cursor `id` over `array` built at `room`.
+  FetchInfo* fetchInfoIn(void* room, TranslatorArray* array, std::uint64_t id) {
+    Session::ResultSetId key;
+    for (int i = 0; i < 8; ++i) key.bytes[i] = static_cast<std::uint8_t>(id >> (8 * i));
+    key.connectionId = physicalConnection;
+    return new (room) FetchInfo(owner, key, array, false);
   }
 
   zqtc::testing::counting_allocator allocator;

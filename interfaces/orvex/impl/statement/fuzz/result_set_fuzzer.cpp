@@ -38,7 +38,7 @@ void runInput(const testing::ReplyFuzzInput& input, zqtc::allocator& allocator) 
   c.packets.packetSize = REQUEST_SIZE;
   for (const auto& reply : input.replies) c.replies.push_back(reply);
   void* block = zqtc::allocator::allocate(allocator, sizeof(Statement));
-  auto* s = new (block) Statement(c);
+  auto* s = new (block) Statement(c.roles());
   if (input.scrollable) s->setResultSetType(RESULT_SET_SCROLL_INSENSITIVE);
   ReplyPacket reply;
   RequestPacket request(nullptr, allocator);

@@ -1,5 +1,5 @@
-// Test support for the statement: a statement on the recording
-// StatementConnection (everything on one counting allocator), the words of
+// Test support for the statement: a statement on the recording doubles of
+// its connection's roles (everything on one counting allocator), the words of
 // the requests it sent, and a query reply built the way the server writes
 // one.
 #pragma once
@@ -23,7 +23,7 @@ using P::testing::Bytes;
 struct StatementFixture {
   StatementFixture() : c(allocator) {
     void* block = zqtc::allocator::allocate(allocator, sizeof(Statement));
-    s = new (block) Statement(c);
+    s = new (block) Statement(c.roles());
   }
   ~StatementFixture() {
     s->~Statement();

@@ -142,18 +142,18 @@ class StatementServer {
   // SQLite holds them; false (with a failure) when they cannot be read.
   bool rows(const std::string& select, Rows& out) {
     namespace P = Communication::Protocol;
-    Session::StatementConnection* c = statementConnection();
+    const Session::ItemRoles* c = statementConnection();
     if (c == nullptr) return false;
-    Error error(c->getAllocator());
-    RequestPacket request(nullptr, c->getAllocator());
+    Error error(c->home.getAllocator());
+    RequestPacket request(nullptr, c->home.getAllocator());
     ReplyPacket reply;
     const std::uint32_t flags = 0;
-    if (!buildCommandRequest(*c, request, error, "ROWS " + select) ||
-        c->sqlaexecute(0, request, reply, flags, error, false, true) != ORVEX_OK) {
+    if (!buildCommandRequest(c->requests, request, error, "ROWS " + select) ||
+        c->requests.sqlaexecute(0, request, reply, flags, error, false, true) != ORVEX_OK) {
       ADD_FAILURE() << "ROWS " << select << ": " << error.getErrorText();
       return false;
     }
-    const ReplySegment segment = reply.getFirstSegment(&c->packetConnection());
+    const ReplySegment segment = reply.getFirstSegment(&c->requests.packetConnection());
     const P::Part part = segment.findPart(static_cast<std::uint8_t>(P::PartKind::COMMAND));
     bool read = part.isValid();
     if (read) {
@@ -169,22 +169,22 @@ class StatementServer {
   }
 
  private:
-  // The connection as statements see it, through a statement it made.
-  Session::StatementConnection* statementConnection() {
-    if (statementConnection_ == nullptr) {
+  // The connection as its items see it, through a statement it made.
+  const Session::ItemRoles* statementConnection() {
+    if (!statementConnection_) {
       Statement* s = statement();
       if (s == nullptr) return nullptr;
-      statementConnection_ = &s->connection();
+      statementConnection_.emplace(s->connection());
       release(s);
     }
-    return statementConnection_;
+    return &*statementConnection_;
   }
 
   TestServerSystem system_;
   ClientRuntime runtime_;
   Session::Environment* environment_ = nullptr;
   Connection* connection_ = nullptr;
-  Session::StatementConnection* statementConnection_ = nullptr;
+  std::optional<Session::ItemRoles> statementConnection_;
   bool connected_ = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,25 @@ class ConnectedTestServerSystemSuite : public TestServerSystemSuite {
   }
   void TearDown() override {
     if (connection_ != nullptr) environment_.releaseConnection(connection_);
+  }
+
+  // Drops `table` (left by an earlier test of the program, or not there),
+  // runs each of `statements` (UTF-8) on `connection_` and commits; a
+  // statement that fails fails the test.
+  void remakeTable(const char* table, std::initializer_list<const char*> statements) {
+    ORVEX_Statement* s = connection_->createStatement();
+    ASSERT_NE(s, nullptr);
+    s->execute((std::string("DROP TABLE ") + table).c_str());
+    std::string failed;
+    for (const char* text : statements) {
+      if (s->execute(text, ORVEX_StringEncodingType::UTF8) != ORVEX_OK) {
+        failed = std::string(text) + ": " + s->error().getErrorText();
+        break;
+      }
+    }
+    connection_->releaseStatement(s);
+    ASSERT_TRUE(failed.empty()) << failed;
+    ASSERT_EQ(connection_->commit(), ORVEX_OK) << connection_->error().getErrorText();
   }
 
   ORVEX_Connection* connection_ = nullptr;

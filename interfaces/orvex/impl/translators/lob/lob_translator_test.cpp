@@ -67,7 +67,7 @@ class Hosts final : public ReadLOBHost, public WriteLOBHost, public LOBOwner {
   Error& lobErrors() noexcept override { return f_.error; }
   const ConnectionItem& lobErrorItem() const noexcept override { return f_.connection; }
   zqtc::allocator& lobAllocator() noexcept override { return f_.allocator; }
-  Session::StatementConnection* lobConnection() noexcept override { return nullptr; }
+  Session::ItemHome* lobConnection() noexcept override { return nullptr; }
 
   int keepAlives = 0;
 

@@ -203,6 +203,17 @@ Boundaries boundaries(const CodecCase& c) {
   return b;
 }
 
+// The `written` bytes of `out` are the first of `target`, and the byte
+// behind them is untouched.
+void expectTargetPrefix(const std::vector<std::uint8_t>& out, std::size_t written,
+                        const Bytes& target) {
+  ASSERT_LE(written, target.size());
+  const auto n = static_cast<std::ptrdiff_t>(written);
+  ASSERT_EQ(upperHex(Bytes(out.begin(), out.begin() + n)),
+            upperHex(Bytes(target.begin(), target.begin() + n)));
+  ASSERT_EQ(out[written], UNTOUCHED);
+}
+
 // The UTF-8 cases whose pair carries every character (a copy into UTF-8
 // itself does not look inside: left out where `withCopy` is false).
 template <class Check>
@@ -240,10 +251,7 @@ TEST(ConvertString, UTF8CutAtEveryByte) {
       ASSERT_EQ(got, at.source[whole] == cut ? CONVERT_SUCCESS : CONVERT_SOURCE_INCOMPLETE);
       ASSERT_EQ(written, at.target[whole]);
       ASSERT_EQ(stop, cutSource.data() + at.source[whole]);
-      ASSERT_EQ(
-          upperHex(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(written))),
-          upperHex(Bytes(target.begin(), target.begin() + static_cast<std::ptrdiff_t>(written))));
-      ASSERT_EQ(out[written], UNTOUCHED);
+      ASSERT_NO_FATAL_FAILURE(expectTargetPrefix(out, written, target));
     }
   });
 }
@@ -274,10 +282,7 @@ TEST(ConvertString, InvalidUTF8BeforeEveryCharacter) {
         ASSERT_EQ(got, CONVERT_ERROR);
         ASSERT_EQ(written, at.target[i]);
         ASSERT_EQ(stop, text.data() + at.source[i]);
-        ASSERT_EQ(
-            upperHex(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(written))),
-            upperHex(Bytes(target.begin(), target.begin() + static_cast<std::ptrdiff_t>(written))));
-        ASSERT_EQ(out[written], UNTOUCHED);
+        ASSERT_NO_FATAL_FAILURE(expectTargetPrefix(out, written, target));
       }
     }
   });

@@ -84,6 +84,35 @@ inline void putUnit(std::uint8_t* p, std::uint32_t unit) noexcept {
   std::memcpy(p, &bytes, 2);
 }
 
+// Runs the bulk path on `c`: groups of GROUP sequences, each taken by
+// `step` (which writes the sequence at `in` and moves both positions past
+// it, or returns false and moves neither when the sequence is one for the
+// checked path), while SOURCE_AHEAD bytes of source and `RoomEach` bytes of
+// room a sequence of a group remain and no four 7-bit bytes lie ahead.
+template <std::size_t RoomEach, class Step>
+inline void run(Cursor& c, Step step) noexcept {
+  constexpr std::size_t ROOM_AHEAD = RoomEach * GROUP;
+  if (c.inLeft() < SOURCE_AHEAD || c.outLeft() < ROOM_AHEAD) return;
+  const std::uint8_t* in = c.in;
+  std::uint8_t* out = c.out;
+  const std::uint8_t* const inLast = c.inEnd - SOURCE_AHEAD;
+  const std::uint8_t* const outLast = c.outEnd - ROOM_AHEAD;
+  while (in <= inLast && out <= outLast && !asciiAhead(in)) {
+    // Fewer than four 7-bit bytes ahead go with the group, which reads
+    // every length alike.
+    for (int i = 0; i < GROUP; ++i) {
+      if (!step(in, out)) {
+        c.in = in;
+        c.out = out;
+        return;
+      }
+      if (asciiAhead(in)) break;
+    }
+  }
+  c.in = in;
+  c.out = out;
+}
+
 }  // namespace bulk
 
 // UTF-8 into UCS-2 in byte order `Big`, as utf8ToUCS2 converts it: a
@@ -91,84 +120,50 @@ inline void putUnit(std::uint8_t* p, std::uint32_t unit) noexcept {
 // any other (overlong forms and encoded surrogates included) one unit.
 template <bool Big>
 inline void bulkUTF8ToUCS2(Cursor& c) noexcept {
-  // Room for a group's units (a pair a sequence at most).
-  constexpr std::size_t ROOM_AHEAD = 4 * bulk::GROUP;
-  if (c.inLeft() < bulk::SOURCE_AHEAD || c.outLeft() < ROOM_AHEAD) return;
-  const std::uint8_t* in = c.in;
-  std::uint8_t* out = c.out;
-  const std::uint8_t* const inLast = c.inEnd - bulk::SOURCE_AHEAD;
-  const std::uint8_t* const outLast = c.outEnd - ROOM_AHEAD;
-  while (in <= inLast && out <= outLast && !bulk::asciiAhead(in)) {
-    // Fewer than four 7-bit bytes ahead go with the group, which reads
-    // every length alike.
-    for (int i = 0; i < bulk::GROUP; ++i) {
-      const bulk::Sequence s = bulk::read(in);
-      if (s.length == 0) {
-        c.in = in;
-        c.out = out;
-        return;
-      }
-      const std::uint32_t value = s.value > 0x10FFFF ? 0xFFFD : s.value;
-      const bool pair = value >= 0x10000;
-      const std::uint32_t offset = value - 0x10000;
-      const std::uint32_t first = pair ? 0xD800 + (offset >> 10) : value;
-      const std::uint32_t last = pair ? 0xDC00 + (offset & 0x3FF) : value;
-      // The first unit, then the last: for a character of one unit the
-      // same unit again in the same place.
-      bulk::putUnit<Big>(out, first);
-      bulk::putUnit<Big>(out + (pair ? 2 : 0), last);
-      out += pair ? 4 : 2;
-      in += s.length;
-      if (bulk::asciiAhead(in)) break;
-    }
-  }
-  c.in = in;
-  c.out = out;
+  bulk::run<4>(c, [](const std::uint8_t*& in, std::uint8_t*& out) {
+    const bulk::Sequence s = bulk::read(in);
+    if (s.length == 0) return false;
+    const std::uint32_t value = s.value > 0x10FFFF ? 0xFFFD : s.value;
+    const bool pair = value >= 0x10000;
+    const std::uint32_t offset = value - 0x10000;
+    const std::uint32_t first = pair ? 0xD800 + (offset >> 10) : value;
+    const std::uint32_t last = pair ? 0xDC00 + (offset & 0x3FF) : value;
+    // The first unit, then the last: for a character of one unit the same
+    // unit again in the same place.
+    bulk::putUnit<Big>(out, first);
+    bulk::putUnit<Big>(out + (pair ? 2 : 0), last);
+    out += pair ? 4 : 2;
+    in += s.length;
+    return true;
+  });
 }
 
 // UTF-8 into CESU-8, as utf8ToCESU8 converts it: a sequence of up to three
 // bytes as it stands, one of four bytes (U+10000-U+10FFFF) as the two
 // three-byte sequences of its surrogate pair.
 inline void bulkUTF8ToCESU8(Cursor& c) noexcept {
-  // Room for a group (six bytes a sequence at most).
-  constexpr std::size_t ROOM_AHEAD = 6 * bulk::GROUP;
-  if (c.inLeft() < bulk::SOURCE_AHEAD || c.outLeft() < ROOM_AHEAD) return;
-  const std::uint8_t* in = c.in;
-  std::uint8_t* out = c.out;
-  const std::uint8_t* const inLast = c.inEnd - bulk::SOURCE_AHEAD;
-  const std::uint8_t* const outLast = c.outEnd - ROOM_AHEAD;
-  while (in <= inLast && out <= outLast && !bulk::asciiAhead(in)) {
-    // Fewer than four 7-bit bytes ahead go with the group, which reads
-    // every length alike.
-    for (int i = 0; i < bulk::GROUP; ++i) {
-      const bulk::Sequence s = bulk::read(in);
-      if (s.length == 0 || (s.length == 4 && (s.value < 0x10000 || s.value > 0x10FFFF))) {
-        c.in = in;
-        c.out = out;
-        return;
-      }
-      if (s.length == 4) {
-        const std::uint32_t offset = s.value - 0x10000;
-        UTF8::encode(0xD800 + (offset >> 10), out);
-        UTF8::encode(0xDC00 + (offset & 0x3FF), out + 3);
-        out += 6;
-        in += 4;
-        if (bulk::asciiAhead(in)) break;
-        continue;
-      }
-      // The first, middle and last byte of one to three: each written once
-      // or more, none behind the sequence.
-      const std::uint32_t n = s.length;
-      out[0] = in[0];
-      out[n >> 1] = in[n >> 1];
-      out[n - 1] = in[n - 1];
-      out += n;
-      in += n;
-      if (bulk::asciiAhead(in)) break;
+  bulk::run<6>(c, [](const std::uint8_t*& in, std::uint8_t*& out) {
+    const bulk::Sequence s = bulk::read(in);
+    if (s.length == 0) return false;
+    if (s.length == 4) {
+      if (s.value < 0x10000 || s.value > 0x10FFFF) return false;
+      const std::uint32_t offset = s.value - 0x10000;
+      UTF8::encode(0xD800 + (offset >> 10), out);
+      UTF8::encode(0xDC00 + (offset & 0x3FF), out + 3);
+      out += 6;
+      in += 4;
+      return true;
     }
-  }
-  c.in = in;
-  c.out = out;
+    // The first, middle and last byte of one to three: each written once or
+    // more, none behind the sequence.
+    const std::uint32_t n = s.length;
+    out[0] = in[0];
+    out[n >> 1] = in[n >> 1];
+    out[n - 1] = in[n - 1];
+    out += n;
+    in += n;
+    return true;
+  });
 }
 
 }  // namespace support::UC::impl

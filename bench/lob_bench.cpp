@@ -18,6 +18,15 @@
 // peer's socket runs (a peer that copied each 64 KB it received into a
 // growing vector took the write from 13-14 ms to 16-40 ms of the client's
 // CPU).
+// The client's thread (and the memcpy) runs bound to the first of the
+// processors the process may use, the peer's thread to the second, as a
+// client and its server run, each on a core of its own. Where they run
+// decides what the client's sends cost: on one core the peer is never
+// waiting in its receive when a segment arrives, the client wakes it
+// rarely and much of the delivery is left to the peer's own receive (the
+// write then cost the client about as much CPU as the memcpy), on two
+// cores each send wakes a waiting peer (three to five times the memcpy);
+// left to the scheduler, a run gave either.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -28,6 +37,7 @@
 #include "bench/testing/channel_statement.h"
 #include "bench/testing/channel_statement_connection.h"
 #include "bench/testing/message_type_peer.h"
+#include "bench/testing/pinned_cores.h"
 #include "interfaces/orvex/host_type.h"
 #include "interfaces/orvex/impl/preparedstatement/prepared_statement.h"
 #include "interfaces/orvex/impl/protocol/testing/result_set_replies.h"
@@ -115,11 +125,27 @@ Bytes executeReply() {
       .bytes();
 }
 
+// The processors the client's thread and the peer's are bound to: the
+// first two the process may use (one, when it may use no more).
+struct Cores {
+  std::uint32_t client;
+  std::uint32_t peer;
+};
+
+Cores cores() {
+  const std::vector<std::uint32_t> allowed = ORVEX::testing::allowedCores();
+  return {allowed[0], allowed[allowed.size() > 1 ? 1 : 0]};
+}
+
 // Answers the query, READLOB, PREPARE, EXECUTE and WRITELOB requests;
-// anything else with an empty reply. Counts the LOB bytes written to it.
+// anything else with an empty reply. Its thread runs bound to `core`.
 class LOBPeer {
  public:
-  LOBPeer() : peer_([this](ORVEX::testing::PeerConnection& c) { serve(c); }) {}
+  explicit LOBPeer(std::uint32_t core)
+      : peer_([this, core](ORVEX::testing::PeerConnection& c) {
+          const ORVEX::testing::PinnedThread pinned(core);
+          serve(c);
+        }) {}
   std::uint16_t port() const { return peer_.port(); }
 
  private:
@@ -138,7 +164,9 @@ class LOBPeer {
 
 void BM_LOB_Read64MBThroughTheRowSet(benchmark::State& state) {
   lobValue();
-  LOBPeer peer;
+  const Cores bound = cores();
+  LOBPeer peer(bound.peer);
+  const ORVEX::testing::PinnedThread pinned(bound.client);
   ORVEX::testing::ChannelStatementConnection c(peer.port(), RECEIVE_CAPACITY);
   ORVEX::testing::ChannelStatement<ORVEX::Statement> s(c);
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(PIECE));
@@ -171,7 +199,9 @@ BENCHMARK(BM_LOB_Read64MBThroughTheRowSet)->Unit(benchmark::kMillisecond);
 
 void BM_LOB_Write64MBThroughAPreparedInsert(benchmark::State& state) {
   const std::vector<std::uint8_t>& value = lobValue();
-  LOBPeer peer;
+  const Cores bound = cores();
+  LOBPeer peer(bound.peer);
+  const ORVEX::testing::PinnedThread pinned(bound.client);
   ORVEX::testing::ChannelStatementConnection c(peer.port(), RECEIVE_CAPACITY);
   ORVEX::testing::ChannelStatement<ORVEX::PreparedStatement> s(c);
   if (s->prepare("INSERT INTO T (DATA) VALUES (?)", -3, ORVEX_StringEncodingType::Ascii) !=
@@ -194,6 +224,7 @@ BENCHMARK(BM_LOB_Write64MBThroughAPreparedInsert)->Unit(benchmark::kMillisecond)
 void BM_LOB_MemcpyOf64MB(benchmark::State& state) {
   const std::vector<std::uint8_t>& value = lobValue();
   std::vector<std::uint8_t> copy(value.size());
+  const ORVEX::testing::PinnedThread pinned(cores().client);
   for (auto _ : state) {
     std::memcpy(copy.data(), value.data(), value.size());
     benchmark::DoNotOptimize(copy.data());

@@ -10,6 +10,8 @@
 //   request without parts through the socket channel to the same peer. The
 //   peer's first reply holds 32 rows: 33 rows take one FETCH more than 32,
 //   so rows:33 beside rows:32 is the cost of that second round trip alone.
+//   QueryCost_StatementBesideTheBareTrip takes the 1-row query and that
+//   trip in turns.
 // * QueryCost_Interface: through the exported interface
 //   (ORVEX_Connection::createStatement, execute, ORVEX_ResultSet::next and
 //   getObject, releaseStatement) on a connection logged on to the test
@@ -78,6 +80,21 @@ void countRows(benchmark::State& state, std::int64_t rows) {
       benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
 }
 
+// One query through the statement on `c`, whose peer answers it with
+// `expected` rows: a statement made, executed, every row read into `v`,
+// the statement closed. "" or why it failed.
+std::string queryThroughTheStatement(ORVEX::testing::ChannelStatementConnection& c,
+                                     std::int64_t expected, RowValues& v) {
+  ORVEX::testing::ChannelStatement<ORVEX::Statement> s(c);
+  if (s->execute("SELECT ID, AMOUNT, NAME, TAG FROM T", -3, ORVEX_StringEncodingType::Ascii, true,
+                 false) != ORVEX_OK) {
+    return "execute failed: " + std::string(s->error().getErrorText());
+  }
+  const std::int64_t n = ORVEX::testing::readAllRows(*s->getResultSet(), v);
+  if (n != expected || v.id != expected - 1) return "read " + std::to_string(n) + " rows";
+  return "";
+}
+
 void QueryCost_Statement(benchmark::State& state) {
   const std::int64_t expected = state.range(0);
   ORVEX::testing::fetchRows();
@@ -86,15 +103,12 @@ void QueryCost_Statement(benchmark::State& state) {
   RowValues v;
   std::int64_t rows = 0;
   for (auto _ : state) {
-    ORVEX::testing::ChannelStatement<ORVEX::Statement> s(c);
-    if (!ORVEX::testing::executeQuery(state, *s, "SELECT ID, AMOUNT, NAME, TAG FROM T")) break;
-    ORVEX::ResultSet& r = *s->getResultSet();
-    const std::int64_t n = ORVEX::testing::readAllRows(r, v);
-    if (n != expected || v.id != expected - 1) {
-      state.SkipWithError(("read " + std::to_string(n) + " rows").c_str());
+    const std::string why = queryThroughTheStatement(c, expected, v);
+    if (!why.empty()) {
+      state.SkipWithError(why.c_str());
       break;
     }
-    rows += n;
+    rows += expected;
   }
   countRows(state, rows);
 }
@@ -107,21 +121,38 @@ BENCHMARK(QueryCost_Statement)
     ->Arg(1000)
     ->Arg(MOST_ROWS);
 
-// The benchmark's iterations as bare round trips of a request without
-// parts through the socket channel to the peer on loopback `port`.
-void bareRoundTrips(benchmark::State& state, std::uint16_t port) {
-  ORVEX::testing::Channel channel(ORVEX::testing::uriFor(port));
-  channel->open(5000);
-  const Bytes request =
+// The bare round trip of a COMMIT request without parts through the socket
+// channel to the peer on loopback `port`.
+class BareTrip {
+ public:
+  explicit BareTrip(std::uint16_t port) : channel_(ORVEX::testing::uriFor(port)) {
+    channel_->open(5000);
+  }
+  ~BareTrip() { channel_->close(); }
+  BareTrip(const BareTrip&) = delete;
+  BareTrip& operator=(const BareTrip&) = delete;
+  // One round trip: "" or why it failed.
+  std::string trip() {
+    return ORVEX::testing::channelRoundTrip(channel_, request_, storage_) < 56 ? "no reply" : "";
+  }
+
+ private:
+  ORVEX::testing::Channel channel_;
+  const Bytes request_ =
       ORVEX::testing::bareRequest(static_cast<std::uint8_t>(P::MessageType::COMMIT));
-  std::vector<std::uint8_t> storage(4096);
+  std::vector<std::uint8_t> storage_ = std::vector<std::uint8_t>(4096);
+};
+
+// The benchmark's iterations as bare round trips to the peer on `port`.
+void bareRoundTrips(benchmark::State& state, std::uint16_t port) {
+  BareTrip bare(port);
   for (auto _ : state) {
-    if (ORVEX::testing::channelRoundTrip(channel, request, storage) < 56) {
-      state.SkipWithError("no reply");
+    const std::string why = bare.trip();
+    if (!why.empty()) {
+      state.SkipWithError(why.c_str());
       break;
     }
   }
-  channel->close();
 }
 
 void QueryCost_StatementChannelTrip(benchmark::State& state) {
@@ -129,6 +160,27 @@ void QueryCost_StatementChannelTrip(benchmark::State& state) {
   bareRoundTrips(state, peer.port());
 }
 BENCHMARK(QueryCost_StatementChannelTrip);
+
+constexpr int QUERY_TURN = 20;
+
+// The 1-row query of QueryCost_Statement and the bare round trip of
+// QueryCost_StatementChannelTrip, in turns of QUERY_TURN each
+// (bench/testing/cpu_turns.h), to two peers of the same kind (an in-process
+// peer serves one connection at a time): query_cpu_us over trip_cpu_us is
+// `ratio`, both measured in the same moments of the machine's load.
+void QueryCost_StatementBesideTheBareTrip(benchmark::State& state) {
+  ORVEX::testing::fetchRows();
+  ORVEX::testing::FetchRowsPeer queryPeer(1);
+  ORVEX::testing::FetchRowsPeer tripPeer(1);
+  ORVEX::testing::ChannelStatementConnection c(queryPeer.port(),
+                                               ORVEX::testing::FETCH_RECEIVE_CAPACITY);
+  BareTrip bare(tripPeer.port());
+  RowValues v;
+  ORVEX::testing::measureInTurns(state, QUERY_TURN,
+                                 {{"query", [&]() { return queryThroughTheStatement(c, 1, v); }},
+                                  {"trip", [&]() { return bare.trip(); }}});
+}
+BENCHMARK(QueryCost_StatementBesideTheBareTrip);
 
 // The bare round trip of QueryCost_StatementChannelTrip to an in-process
 // peer that works (spins) `think` microseconds on each request before it
@@ -239,8 +291,6 @@ void QueryCost_Interface(benchmark::State& state) {
 // The server takes seconds for the largest query: one iteration of it.
 BENCHMARK(QueryCost_Interface)->ArgName("rows")->Arg(1)->Arg(10)->Arg(1000);
 BENCHMARK(QueryCost_Interface)->ArgName("rows")->Arg(MOST_ROWS)->Iterations(1);
-
-constexpr int QUERY_TURN = 20;
 
 // True when the `length` bytes of `reply` are a reply segment (kind 2) of
 // function code 5 (SELECT), not an error.

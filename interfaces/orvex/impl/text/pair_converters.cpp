@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "interfaces/orvex/impl/text/encoding_units.h"
+#include "interfaces/orvex/impl/text/utf8_bulk_conversion.h"
 
 namespace support::UC::impl {
 namespace {
@@ -325,9 +326,13 @@ EngineResult sequencesToASCII(Cursor& c) noexcept {
   return ENGINE_OK;
 }
 
+// The bulk path (utf8_bulk_conversion.h) takes what it can; each character
+// it leaves is taken here, then the bulk path goes on behind it.
 template <bool Big>
 EngineResult utf8ToUCS2(Cursor& c) noexcept {
   while (c.in < c.inEnd) {
+    bulkUTF8ToUCS2<Big>(c);
+    if (c.in == c.inEnd) break;
     if (*c.in < 0x80) {
       const std::size_t fit = c.outLeft() / 2;
       const std::size_t run = widenAsciiRun<Big>(c.in, c.out, c.inLeft() < fit ? c.inLeft() : fit);
@@ -359,8 +364,11 @@ EngineResult utf8ToUCS4(Cursor& c) noexcept {
   return ENGINE_OK;
 }
 
+// The bulk path first, as in utf8ToUCS2.
 EngineResult utf8ToCESU8(Cursor& c) noexcept {
   while (c.in < c.inEnd) {
+    bulkUTF8ToCESU8(c);
+    if (c.in == c.inEnd) break;
     if (*c.in < 0x80) {
       const std::size_t run =
           copyAsciiRun(c.in, c.out, c.inLeft() < c.outLeft() ? c.inLeft() : c.outLeft());

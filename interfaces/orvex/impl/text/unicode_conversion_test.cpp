@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <numeric>
+#include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +34,17 @@ struct CodecCase {
 
 const CodecCase CODEC_CASES[] = {
 #include "interfaces/orvex/impl/text/testing/conversion_test_cases.inc"
+};
+
+// UTF-8 holding encoded surrogates, into the targets that carry them.
+const CodecCase SURROGATE_CASES[] = {
+#include "interfaces/orvex/impl/text/testing/utf8_surrogate_cases.inc"
+};
+
+// Byte patterns that Python's strict UTF-8 decoder refuses at their first
+// byte, each ending in a 7-bit byte.
+const char* const INVALID_UTF8[] = {
+#include "interfaces/orvex/impl/text/testing/invalid_utf8_patterns.inc"
 };
 
 std::vector<std::size_t> lengths(const char* text) {
@@ -79,11 +93,15 @@ ConvertResult publicOf(EngineResult r) {
 
 constexpr std::uint8_t UNTOUCHED = 0xAA;
 
+// `bytes` in an allocation of exactly their size, so that the address
+// sanitizer reports any read past their end.
+Bytes exactly(const Bytes& bytes) { return Bytes(bytes.begin(), bytes.end()); }
+
 // Converts into a buffer of exactly `room` bytes (so that any write past it
 // is caught by the address sanitizer) and checks result, bytes, stop
 // position and that nothing behind the written bytes changed.
 void checkConversion(const CodecCase& c, std::size_t room, bool terminate) {
-  const Bytes source = unhex(c.sourceHex);
+  const Bytes source = exactly(unhex(c.sourceHex));
   const Bytes fullTarget = unhex(c.targetHex);
   const auto unit = static_cast<std::size_t>(encodingDescriptor(c.target)->terminatorSize);
   Expected e{};
@@ -149,6 +167,125 @@ TEST(ConvertString, StopsAtWholeCharactersInEveryRoom) {
     if (full > 64) continue;
     for (std::size_t room = 0; room <= full; ++room) checkConversion(c, room, false);
   }
+}
+
+// The long texts of mixed scripts, of 7-bit runs of every length between
+// other characters, and of encoded surrogates, in every room from nothing
+// to all of them: the bulk path of the UTF-8 converters hands over to the
+// checked one wherever the room runs short, at whole characters.
+TEST(ConvertString, LongTextsAndSurrogatesInEveryRoom) {
+  for (const CodecCase& c : CODEC_CASES) {
+    const std::size_t full = unhex(c.targetHex).size();
+    if (full <= 64) continue;  // StopsAtWholeCharactersInEveryRoom has them
+    for (std::size_t room = 0; room <= full + 2; ++room) checkConversion(c, room, false);
+  }
+  for (const CodecCase& c : SURROGATE_CASES) {
+    const std::size_t full = unhex(c.targetHex).size();
+    for (std::size_t room = 0; room <= full + 2; ++room) checkConversion(c, room, false);
+    checkConversion(c, full + 4, true);
+  }
+}
+
+// The bytes before each character of a UTF-8 case's source, and before
+// each of its target (one more entry: the whole).
+struct Boundaries {
+  std::vector<std::size_t> source;
+  std::vector<std::size_t> target;
+};
+
+Boundaries boundaries(const CodecCase& c) {
+  Boundaries b;
+  for (auto [from, to] : {std::pair{c.sourceLengths, &b.source}, {c.targetLengths, &b.target}}) {
+    const std::vector<std::size_t> each = lengths(from);
+    to->assign(1, 0);
+    std::partial_sum(each.begin(), each.end(), std::back_inserter(*to));
+  }
+  return b;
+}
+
+// The `written` bytes of `out` are the first of `target`, and the byte
+// behind them is untouched.
+void expectTargetPrefix(const std::vector<std::uint8_t>& out, std::size_t written,
+                        const Bytes& target) {
+  ASSERT_LE(written, target.size());
+  const auto n = static_cast<std::ptrdiff_t>(written);
+  ASSERT_EQ(upperHex(Bytes(out.begin(), out.begin() + n)),
+            upperHex(Bytes(target.begin(), target.begin() + n)));
+  ASSERT_EQ(out[written], UNTOUCHED);
+}
+
+// The UTF-8 cases whose pair carries every character (a copy into UTF-8
+// itself does not look inside: left out where `withCopy` is false).
+template <class Check>
+void eachCarriedUTF8Case(bool withCopy, Check check) {
+  for (const std::span<const CodecCase> cases :
+       {std::span<const CodecCase>(CODEC_CASES), std::span<const CodecCase>(SURROGATE_CASES)}) {
+    for (const CodecCase& c : cases) {
+      if (c.source == 4 && c.pairResult == 0 && c.stop < 0 && (withCopy || c.target != 4)) {
+        check(c);
+      }
+    }
+  }
+}
+
+// A UTF-8 source cut after every one of its bytes, into room for all of it:
+// the whole characters before the cut are converted, a character the cut
+// runs through is left, and the source is then incomplete.
+TEST(ConvertString, UTF8CutAtEveryByte) {
+  eachCarriedUTF8Case(true, [](const CodecCase& c) {
+    const Bytes source = unhex(c.sourceHex);
+    const Bytes target = unhex(c.targetHex);
+    const Boundaries at = boundaries(c);
+    std::size_t whole = 0;  // characters wholly before the cut
+    for (std::size_t cut = 0; cut <= source.size(); ++cut) {
+      while (whole + 1 < at.source.size() && at.source[whole + 1] <= cut) ++whole;
+      const Bytes cutSource =
+          exactly(Bytes(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(cut)));
+      std::vector<std::uint8_t> out(target.size() + 1, UNTOUCHED);
+      std::size_t written = 0;
+      const void* stop = nullptr;
+      const ConvertResult got = convertString(c.target, out.data(), out.size(), &written, false, 4,
+                                              cutSource.data(), cut, &stop);
+      SCOPED_TRACE(::testing::Message()
+                   << "-> " << c.target << " " << c.sourceHex << " cut " << cut);
+      ASSERT_EQ(got, at.source[whole] == cut ? CONVERT_SUCCESS : CONVERT_SOURCE_INCOMPLETE);
+      ASSERT_EQ(written, at.target[whole]);
+      ASSERT_EQ(stop, cutSource.data() + at.source[whole]);
+      ASSERT_NO_FATAL_FAILURE(expectTargetPrefix(out, written, target));
+    }
+  });
+}
+
+// Each invalid pattern put before every character of every UTF-8 text (and
+// at its end): the characters before it are converted, as Python converts
+// them, and the conversion stops at its first byte.
+TEST(ConvertString, InvalidUTF8BeforeEveryCharacter) {
+  eachCarriedUTF8Case(false, [](const CodecCase& c) {
+    const Bytes source = unhex(c.sourceHex);
+    const Bytes target = unhex(c.targetHex);
+    const Boundaries at = boundaries(c);
+    for (const char* pattern : INVALID_UTF8) {
+      const Bytes bad = unhex(pattern);
+      for (std::size_t i = 0; i < at.source.size(); ++i) {
+        Bytes text(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(at.source[i]));
+        text.insert(text.end(), bad.begin(), bad.end());
+        text.insert(text.end(), source.begin() + static_cast<std::ptrdiff_t>(at.source[i]),
+                    source.end());
+        text = exactly(text);
+        std::vector<std::uint8_t> out(target.size() + 8, UNTOUCHED);
+        std::size_t written = 0;
+        const void* stop = nullptr;
+        const ConvertResult got = convertString(c.target, out.data(), out.size(), &written, false,
+                                                4, text.data(), text.size(), &stop);
+        SCOPED_TRACE(::testing::Message() << "-> " << c.target << " " << pattern
+                                          << " before character " << i << " of " << c.sourceHex);
+        ASSERT_EQ(got, CONVERT_ERROR);
+        ASSERT_EQ(written, at.target[i]);
+        ASSERT_EQ(stop, text.data() + at.source[i]);
+        ASSERT_NO_FATAL_FAILURE(expectTargetPrefix(out, written, target));
+      }
+    }
+  });
 }
 
 // ---- The rules the codecs do not know ----
@@ -260,6 +397,69 @@ TEST(ConvertString, MalformedAndUncarriedInput) {
     EXPECT_EQ(upperHex(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(written))),
               c.writtenHex);
     EXPECT_EQ(stop, source.data() + c.consumed);
+  }
+}
+
+// Random UTF-8, malformed and well-formed forms of every kind, converted at
+// once (in room enough, so that its long stretches take the bulk path) and
+// in pieces of a few bytes of room (which the bulk path never takes): the
+// same bytes, the same stop, the same result.
+TEST(ConvertString, UTF8AtOnceAsInSmallPieces) {
+  const char* const pieces[] = {
+      "41",     "20",       "C3A9", "D096",   "E4B8AD",   "F09F9880",   "F4908080",
+      "EDA080", "EDBFBF",   "C080", "E08080", "F0808080", "F888808080", "FC8480808080",
+      "EFBFBF", "F48FBFBF", "80",   "FF41",   "C341",     "E4B8",
+  };
+  std::mt19937 random(66);
+  for (int round = 0; round < 400; ++round) {
+    Bytes source;
+    const int parts = 1 + static_cast<int>(random() % 60);
+    for (int i = 0; i < parts; ++i) {
+      if (random() % 3 == 0) {
+        source.insert(source.end(), random() % 40, static_cast<std::uint8_t>('a' + random() % 26));
+        continue;
+      }
+      // The malformed pieces (the last four) seldom, so that most rounds
+      // get far before their stop.
+      const std::size_t kinds = std::size(pieces) - (random() % 8 == 0 ? 0 : 4);
+      const Bytes piece = unhex(pieces[random() % kinds]);
+      source.insert(source.end(), piece.begin(), piece.end());
+    }
+    // Some end in four-byte sequences, the longest reads near the end.
+    if (random() % 4 == 0) {
+      for (int i = static_cast<int>(random() % 8); i >= 0; --i) {
+        for (const std::uint8_t byte : {0xF0, 0x9F, 0x98, 0x80}) source.push_back(byte);
+      }
+    }
+    source = exactly(source);
+    for (const std::int32_t target : {A, U2, U2L, C8, U4L}) {
+      SCOPED_TRACE(::testing::Message() << "-> " << target << " " << upperHex(source));
+      std::vector<std::uint8_t> whole(6 * source.size() + 8, UNTOUCHED);
+      std::size_t written = 0;
+      const void* stop = nullptr;
+      const ConvertResult once = convertString(target, whole.data(), whole.size(), &written, false,
+                                               U8, source.data(), source.size(), &stop);
+      Bytes inPieces;
+      const auto* at = source.data();
+      const auto* const end = source.data() + source.size();
+      ConvertResult last = CONVERT_TARGET_TOO_SMALL;
+      while (last == CONVERT_TARGET_TOO_SMALL) {
+        std::uint8_t room[7];
+        std::size_t n = 0;
+        const void* next = nullptr;
+        last = convertString(target, room, sizeof room, &n, false, U8, at,
+                             static_cast<std::size_t>(end - at), &next);
+        inPieces.insert(inPieces.end(), room, room + n);
+        ASSERT_TRUE(n > 0 || last != CONVERT_TARGET_TOO_SMALL);
+        at = static_cast<const std::uint8_t*>(next);
+      }
+      EXPECT_EQ(once, last);
+      EXPECT_EQ(stop, at);
+      EXPECT_EQ(
+          upperHex(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(written))),
+          upperHex(inPieces));
+      EXPECT_EQ(whole[written], UNTOUCHED);
+    }
   }
 }
 

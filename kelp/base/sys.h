@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "kelp/base/rcp.h"
 #include "kelp/base/sorted_names.h"
@@ -90,15 +91,17 @@ class ScanDirectory {
 
  private:
   friend void getts(const zqtc::string&, zqtc::string&, ScanDirectory&);
+  friend std::string_view scannedTimeStamp(const zqtc::string&, ScanDirectory&);
 
   zqtc::string itsPath;
   platform::file_descriptor itsDirectory;
-  // The second of the last time stamp the scan made, and that stamp's text
-  // up to its milliseconds (empty before the first): files written together
-  // mostly share their second, whose date and time then need no conversion
-  // again.
+  // The last time stamp the scan made (itsStampLength 0 before the first),
+  // and the second it falls in: files written together mostly share their
+  // second, whose date and time then need no conversion again. Kept here,
+  // so that a stamp a file costs no text of its own.
   std::int64_t itsStampSecond = 0;
-  zqtc::string itsStampText;
+  char itsStamp[27] = {};
+  std::size_t itsStampLength = 0;
   // Whether the run simulates (1) or not (0), read at the scan's first time
   // stamp (-1 before): a scan serves one step of a command, during which
   // the parameters stay as they are.
@@ -174,6 +177,9 @@ void getts(const zqtc::string& thePath, zqtc::string& theTime);
 // read of one name instead of one a directory level. Refuses a link as
 // getts does.
 void getts(const zqtc::string& thePath, zqtc::string& theTime, ScanDirectory& theScan);
+// The same stamp as the scan's own text: valid until the scan's next stamp.
+// In simulation mode the scan's last stamp (empty before the first).
+std::string_view scannedTimeStamp(const zqtc::string& thePath, ScanDirectory& theScan);
 // The whole content of the file and its last write (getts), the time taken
 // first: an edit while the content is read leaves a time that is older than
 // the file's, so that a status trusting time stamps reads the file again

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelp/base/names.h"
@@ -138,7 +139,8 @@ TEST_F(SysFileLayerTest, LastWriteTimesInUtcMilliseconds) {
 }
 
 // A scan reads each file's own stamp when files share a second, differ by
-// a second or a day, or lie before 1970: the same texts as single reads.
+// a second or a day, or lie before 1970: the same texts as single reads,
+// whether handed over as a text or as the scan's own.
 TEST_F(SysFileLayerTest, AScanReadsEachStampWithinAndAcrossSeconds) {
   const struct timespec kStamps[] = {
       {1591002303, 7999999},
@@ -155,6 +157,7 @@ TEST_F(SysFileLayerTest, AScanReadsEachStampWithinAndAcrossSeconds) {
       {253402300799, 999999999},
   };
   sys::ScanDirectory aChecked;
+  sys::ScanDirectory aViewed;
   int aFile = 0;
   for (const struct timespec& aStamp : kStamps) {
     const std::string aName = "f" + std::to_string(aFile++);
@@ -166,6 +169,8 @@ TEST_F(SysFileLayerTest, AScanReadsEachStampWithinAndAcrossSeconds) {
     sys::getts(path(aName.c_str()), aSingle);
     sys::getts(path(aName.c_str()), aScanned, aChecked);
     EXPECT_EQ(aScanned, aSingle) << aStamp.tv_sec << " " << aStamp.tv_nsec;
+    EXPECT_EQ(sys::scannedTimeStamp(path(aName.c_str()), aViewed), std::string_view(aSingle.data(), aSingle.size()))
+        << aStamp.tv_sec << " " << aStamp.tv_nsec;
   }
   zqtc::string aTime;
   sys::getts(path("f1"), aTime, aChecked);
@@ -530,6 +535,12 @@ TEST_F(SysFileLayerTest, SimulationAnnouncesChanges) {
       {[&] { EXPECT_FALSE(sys::removeDir(path("dir"))); },
        "Simulation: File system write operation: Delete directory \"" + aBase + "dir\"\n"},
       {[&] { sys::getts(path("present"), aTime); }, ""},
+      {[&] {
+         sys::ScanDirectory aScan;
+         sys::getts(path("present"), aTime, aScan);
+         EXPECT_EQ(sys::scannedTimeStamp(path("present"), aScan), "");
+       },
+       ""},
       {[&] { EXPECT_EQ(*sys::readWholeFile(path("present")), "x"); }, ""},
   };
   for (const Case& aCase : kCases) EXPECT_EQ(printed(aCase.itsCall), aCase.itsLine);

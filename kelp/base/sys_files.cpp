@@ -389,29 +389,30 @@ void formatTimeStamp(const platform::file_status& theStatus, zqtc::string& theTi
 // The length of a time stamp text up to its milliseconds,
 // "YYYY-MM-DD HH:MM:SS.": what the second alone decides.
 constexpr zqtc::string::size_type kStampSecondLength = 20;
+// The length of a whole time stamp text: the milliseconds and " UTC" after
+// that.
+constexpr std::size_t kStampLength = kStampSecondLength + 7;
 
-// formatTimeStamp whose date and time come from theSecondText (the text of
-// a stamp of theSecond) when the status falls in that second; else it is
-// converted, and theSecond and theSecondText become its own.
+// The text of a stamp of theStatus into theText (kStampLength bytes): its
+// date and time from theText as it stands when it is a stamp of theSecond
+// (theLength not 0), else converted, and theSecond becomes the status's.
 void formatTimeStamp(const platform::file_status& theStatus, std::int64_t& theSecond,
-                     zqtc::string& theSecondText, zqtc::string& theTime) {
-  if (theSecondText.empty() || theStatus.modified_seconds != theSecond) {
-    formatTimeStamp(theStatus, theTime);
+                     char (&theText)[kStampLength], std::size_t& theLength) {
+  if (theLength == 0 || theStatus.modified_seconds != theSecond) {
+    zqtc::string aTime;
+    formatTimeStamp(theStatus, aTime);
+    std::memcpy(theText, aTime.data(), kStampLength);
+    theLength = kStampLength;
     theSecond = theStatus.modified_seconds;
-    theSecondText.assign(theTime.data(), kStampSecondLength);
     return;
   }
-  // The whole text made in place and handed over at once.
-  char aText[kStampSecondLength + 7];
-  std::memcpy(aText, theSecondText.data(), kStampSecondLength);
+  // Only the milliseconds change.
   unsigned aMilliseconds = (theStatus.modified_nanoseconds % 1000000000u) / 1000000u;
   for (int i = 2; i >= 0; --i) {
-    aText[kStampSecondLength + static_cast<std::size_t>(i)] =
+    theText[kStampSecondLength + static_cast<std::size_t>(i)] =
         static_cast<char>('0' + aMilliseconds % 10);
     aMilliseconds /= 10;
   }
-  std::memcpy(aText + kStampSecondLength + 3, " UTC", 4);
-  theTime.assign(aText, sizeof aText);
 }
 
 }  // namespace
@@ -427,7 +428,7 @@ void getts(const zqtc::string& thePath, zqtc::string& theTime) {
   theTime = aText;
 }
 
-void getts(const zqtc::string& thePath, zqtc::string& theTime, ScanDirectory& theScan) {
+std::string_view scannedTimeStamp(const zqtc::string& thePath, ScanDirectory& theScan) {
   // No timed scope of its own: a scan reads one stamp a file, and the scan
   // is timed as a whole. Mostly the file lies right in the scan's
   // directory already, and that is looked at once.
@@ -436,7 +437,7 @@ void getts(const zqtc::string& thePath, zqtc::string& theTime, ScanDirectory& th
   if (theScan.itsSimulation < 0) theScan.itsSimulation = isSimulation() ? 1 : 0;
   if (theScan.itsSimulation == 1) {
     requireNoLink(thePath);
-    return;
+    return {theScan.itsStamp, theScan.itsStampLength};
   }
   // The file itself, not followed: a link below the confining directory is
   // refused as requireNoLink refuses it; elsewhere it is followed.
@@ -453,7 +454,14 @@ void getts(const zqtc::string& thePath, zqtc::string& theTime, ScanDirectory& th
     requireNoLink(thePath);
     if (platform::read_file_status(thePath.c_str(), true, &aStatus) != 0) failTimeStamp(thePath);
   }
-  formatTimeStamp(aStatus, theScan.itsStampSecond, theScan.itsStampText, theTime);
+  formatTimeStamp(aStatus, theScan.itsStampSecond, theScan.itsStamp, theScan.itsStampLength);
+  return {theScan.itsStamp, theScan.itsStampLength};
+}
+
+void getts(const zqtc::string& thePath, zqtc::string& theTime, ScanDirectory& theScan) {
+  const std::string_view aStamp = scannedTimeStamp(thePath, theScan);
+  // In simulation mode theTime stays as it is.
+  if (theScan.itsSimulation != 1) theTime.assign(aStamp.data(), aStamp.size());
 }
 
 RCP<zqtc::string> readWholeFileAndTime(const zqtc::string& thePath, zqtc::string& theTime) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "kelp/base/names.h"
@@ -265,8 +266,10 @@ class IsFileModified {
  private:
   bool isModified(const zqtc::string& theName, const RepositoryAccess::FileStatus& aRecord) {
     if (itsFast || itsVeryFast) {
-      sys::getts(theName, itsTime, itsScan);
-      if (itsTime == aRecord.itsTimeStamp) return false;
+      // The stamp stays the scan's text: no copy a file.
+      const std::string_view aStamp = sys::scannedTimeStamp(theName, itsScan);
+      if (aStamp == std::string_view(aRecord.itsTimeStamp.data(), aRecord.itsTimeStamp.size()))
+        return false;
       if (itsVeryFast) return true;
     }
     RCP<zqtc::string> aContent = sys::readWholeFile(theName, itsScan);
@@ -304,7 +307,6 @@ class IsFileModified {
   WorkSpaceStatusFile::FileStatuses::const_iterator itsNextRecord;
   // The directory of the last file whose time stamp or content was read.
   sys::ScanDirectory itsScan;
-  zqtc::string itsTime;  // the last time stamp read, its room kept
 };
 
 // Whether the file name theFile comes before every name below the

@@ -40,14 +40,17 @@ Transaction flags (TRANSACTION FLAGS option ids) of each outcome:
 """
 
 import contextlib
+import json
 import os
 import sqlite3
 from dataclasses import dataclass, field
 
+from . import key_catalogue
 from .protocol import TransactionFlag
 from .sql_text import LOCK_CONFLICT, SYNTAX_ERROR, SqlError, statement
 from .sqlite_columns import ResultColumn, describe, described_statement
 from .system_views import SCHEMA as SYSTEM_SCHEMA, SystemViews
+from .written_values import refusal
 
 DATABASE_NAME = "sessions.sqlite"
 LOCK_WAIT_SECONDS = 0.2  # a writer that finds the lock taken waits this long
@@ -60,7 +63,37 @@ _READING = frozenset({sqlite3.SQLITE_SELECT, sqlite3.SQLITE_READ, sqlite3.SQLITE
 # the actions whose first argument is a table the statement reads or writes
 _ON_TABLES = frozenset({sqlite3.SQLITE_READ, sqlite3.SQLITE_INSERT, sqlite3.SQLITE_UPDATE,
                         sqlite3.SQLITE_DELETE})
+# the actions whose first argument is the table a statement stores values in
+_STORING = frozenset({sqlite3.SQLITE_INSERT, sqlite3.SQLITE_UPDATE})
+# the writes whose stored values are checked against their columns' types
+_CHECKED_WRITES = frozenset({"INSERT", "REPLACE", "UPDATE"})
 ROW_SAVEPOINT = "calder_row"
+STATEMENT_SAVEPOINT = "calder_statement"
+
+
+# What a checked write returns of each row it stored: its rowid, as a text
+# that names it exactly. SQLite 3.40 gives the n-th RETURNING value the
+# affinity of the table's n-th column (a rowid after a REAL column comes
+# back as a float), so the rows are read back by a query, as any later
+# query reads them, and the rowid travels in a text no affinity converts.
+_RETURNED_ROWID = "\nRETURNING 'r' || rowid"
+
+
+@dataclass(frozen=True)
+class WriteCheck:
+    """How a write's stored values are checked: the text run (the
+    client's with _RETURNED_ROWID after it), the table it stores in, its
+    columns and those of them encrypted on the client."""
+    text: str
+    table: str
+    columns: list
+    unchecked: frozenset
+
+    @property
+    def stored_rows(self) -> str:
+        """The query of the rows of a JSON array of rowids."""
+        quoted = '"' + self.table.replace('"', '""') + '"'
+        return f"SELECT * FROM {quoted} WHERE rowid IN (SELECT value FROM json_each(?))"
 
 
 @dataclass
@@ -132,6 +165,7 @@ class SqlSession:
         self._report_isolation = report_isolation
         self._reading = False  # within rows(): only reading is authorised
         self._tables: set | None = None  # within described(): the tables met
+        self._storing: list | None = None  # within _stored_table(): the tables written
         # the distributed transaction it owns or is a branch of
         # (distributed_transactions.py); a branch runs on the owner's connection
         self.distributed = None
@@ -193,6 +227,8 @@ class SqlSession:
             return sqlite3.SQLITE_DENY
         if self._tables is not None and action in _ON_TABLES and table:
             self._tables.add(table)
+        if self._storing is not None and action in _STORING and table:
+            self._storing.append(table)
         return sqlite3.SQLITE_OK
 
     def described(self, text: str) -> tuple[list[ResultColumn], int, set]:
@@ -207,6 +243,54 @@ class SqlSession:
             raise SqlError(SYNTAX_ERROR, str(error)) from None
         finally:
             self._tables = None
+
+    def _stored_table(self, text: str) -> str | None:
+        """The table a write stores values in (the first SQLite's prepare
+        names); None for a text SQLite cannot prepare."""
+        self._storing = []
+        try:
+            self.described(text)
+            return self._storing[0] if self._storing else None
+        except SqlError:  # running it reports what is wrong
+            return None
+        finally:
+            self._storing = None
+
+    def _write_check(self, text: str) -> WriteCheck | None:
+        """How the values an INSERT, REPLACE or UPDATE stores are checked;
+        None for any other text, and for one that SQLite cannot run with
+        the rowids returned (a table WITHOUT ROWID, a text with a
+        RETURNING of its own or ending inside a /* comment)."""
+        words = text.split(None, 1)
+        if not words or words[0].upper() not in _CHECKED_WRITES:
+            return None
+        table = self._stored_table(text)
+        if table is None:
+            return None
+        # a new line ends a -- comment the text ends in
+        returning = text.rstrip(" \t\r\n;") + _RETURNED_ROWID
+        try:
+            if len(self.described(returning)[0]) != 1:
+                return None
+        except SqlError:
+            return None
+        unchecked = frozenset(column for owner, column in key_catalogue.encrypted_columns(self)
+                              if owner == table.upper())
+        return WriteCheck(returning, table, self.columns_of(table), unchecked)
+
+    def _write(self, text: str, parameters, check: WriteCheck | None) -> int:
+        """Runs a write: the rows it changed; SqlError for a value its
+        column cannot take (the write has run: the caller undoes it)."""
+        if check is None:
+            return self.db.execute(text, parameters).rowcount
+        cursor = self.db.execute(check.text, parameters)
+        rowids = [int(returned[1:]) for (returned,) in cursor.fetchall()]
+        if rowids:
+            for row in self.db.execute(check.stored_rows, (json.dumps(rowids),)):
+                error = refusal(check.columns, row, check.unchecked)
+                if error is not None:
+                    raise error
+        return cursor.rowcount
 
     def table_definition(self, name: str) -> str | None:
         """The CREATE text of a table as this session sees it; None when
@@ -275,15 +359,23 @@ class SqlSession:
             self._reading = False
 
     def _change(self, text: str, function_code: int, ddl: bool, auto_commit: bool) -> Outcome:
+        check = None if ddl else self._write_check(text)
         began = not self.in_transaction
         if began:
             self.db.execute("BEGIN")
+        if check is not None:
+            self.db.execute(f"SAVEPOINT {STATEMENT_SAVEPOINT}")
         try:
-            cursor = self.db.execute(text)
+            count = self._write(text, (), check)
         except (sqlite3.Error, sqlite3.Warning, ValueError) as error:
+            if check is not None and self.in_transaction:
+                self.db.execute(f"ROLLBACK TO {STATEMENT_SAVEPOINT}")
+                self.db.execute(f"RELEASE {STATEMENT_SAVEPOINT}")
             self._undo_begin(began)
             raise _sql_error(error) from None
-        rows = None if ddl else cursor.rowcount
+        if check is not None:
+            self.db.execute(f"RELEASE {STATEMENT_SAVEPOINT}")
+        rows = None if ddl else count
         if auto_commit or (ddl and self.ddl_commit):
             self._end("COMMIT")
             return Outcome(function_code, rows, {TransactionFlag.COMMITTED: True})
@@ -297,6 +389,7 @@ class SqlSession:
         and the (row number, SqlError) of each failed row. after_row(number)
         runs within the row's own work, once the row ran (its SqlError fails
         the row)."""
+        check = self._write_check(text)
         began = not self.in_transaction
         if began:
             self.db.execute("BEGIN")
@@ -304,7 +397,7 @@ class SqlSession:
         for number, row in enumerate(rows, start=1):
             self.db.execute(f"SAVEPOINT {ROW_SAVEPOINT}")
             try:
-                counts.append(self.db.execute(text, row).rowcount)
+                counts.append(self._write(text, row, check))
                 if after_row is not None:
                     after_row(number)
             except (sqlite3.Error, sqlite3.Warning, ValueError, OverflowError) as error:

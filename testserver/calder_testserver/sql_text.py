@@ -33,6 +33,9 @@ LOCK_CONFLICT = 9102  # another session holds the lock
 NOT_SERVED = 9103  # a procedure, column type or value the test server does not serve
 INVALID_NAME = 9104  # an isolation level, on/off word or identifier it cannot take
 NO_OPEN_CURSOR = 9105  # a FETCH of a result set id without an open cursor
+# a value that a typed column cannot take (written_values.py), as the database names it
+CONVERSION_FAILED = -10427
+NUMERIC_OVERFLOW = -10811
 SERVER_FAULT = 9199  # a fault of the test server itself, its traceback in the event log
 
 ISOLATION_LEVELS = {"READ COMMITTED": 1, "REPEATABLE READ": 2, "SERIALIZABLE": 3}

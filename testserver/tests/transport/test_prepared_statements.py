@@ -86,6 +86,21 @@ def test_an_array_reports_its_failing_row_in_place(client):
     assert client.rows("SELECT A FROM ARR ORDER BY A") == [[1], [3]]
 
 
+def test_a_parameter_its_column_cannot_take_fails_its_row(client):
+    client.execute("CREATE TABLE TYPED (A INTEGER, D DAYDATE)")
+    insert = client.prepare("INSERT INTO TYPED VALUES (?, ?)")
+    day = encode_parameter_field(63, struct.pack("<i", 738946))
+    reply = client.execute_prepared(insert.statement_id, [
+        [int32(1), day], [text("abc"), day], [int32(3), text("soon")]], auto_commit=True)
+    assert (reply.kind, reply.function_code, reply.counts) == (ERROR, 2, [1, -3, -3])
+    assert [(e.position, e.code, e.text) for e in reply.errors] == [
+        (2, -10427, b"Conversion of parameter/column (1) from data type NVARCHAR to INTEGER "
+                    b"failed (invalid number: not a valid number string 'abc')"),
+        (3, -10427, b"Conversion of parameter/column (2) from data type NVARCHAR to DAYDATE "
+                    b"failed ('soon' is no date or time)")]
+    assert client.query("SELECT A, D FROM TYPED").result_sets[0].rows == [[1, 738946]]
+
+
 @pytest.mark.parametrize("call, inputs, parameters, outputs", [
     ("REVERSE_BYTES", [encode_parameter_field(13, b"\x01\x02\x03")],
      [("INPUT", 13, IN), ("OUTPUT", 13, OUT)], b"\x03\x03\x02\x01"),

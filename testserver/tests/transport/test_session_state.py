@@ -18,7 +18,8 @@ from calder_testserver.commands import REFUSED_CODE
 from calder_testserver.protocol import (FunctionCode, Location, MessageType, Part, PartKind,
                                         SessionContext, id_list_part, session_context_part)
 from calder_testserver.session_commands import SKIP_INTERVAL
-from calder_testserver.sql_text import INVALID_NAME, NOT_SERVED, SYNTAX_ERROR
+from calder_testserver.sql_text import (CONVERSION_FAILED, INVALID_NAME, NOT_SERVED,
+                                        NUMERIC_OVERFLOW, SYNTAX_ERROR)
 from calder_testserver.testing.client import ClientError
 from calder_testserver.testing.processes import PACKAGE_ROOT, environment, started
 from calder_testserver.testing.sql_client import SqlClient, read_result
@@ -118,6 +119,8 @@ def test_set_statements_and_their_flags(server, text, isolation, ddl_commit, sta
     ("SET SCHEMA A;DROP TABLE T", SYNTAX_ERROR, 0),
     ("ATTACH DATABASE 'elsewhere' AS E", REFUSED_CODE, 0),
     ("ROWS DELETE FROM T", REFUSED_CODE, 0),
+    ("INSERT INTO T VALUES ('abc')", CONVERSION_FAILED, 2),
+    ("UPDATE T SET X = 2147483648", NUMERIC_OVERFLOW, 3),
 ])
 def test_bad_sql_gets_an_sql_error(server, text, code, function_code):
     with SqlClient.tcp(server.port) as client:
@@ -127,6 +130,18 @@ def test_bad_sql_gets_an_sql_error(server, text, code, function_code):
         if code != REFUSED_CODE:
             assert reply.error.sql_state == b"HY000"
         assert client.rows("SELECT COUNT(*) FROM sqlite_master WHERE name = 'T'") == [[1]]
+
+
+def test_a_value_its_column_cannot_take_leaves_the_table_readable(server, table):
+    with SqlClient.tcp(server.port) as client:
+        client.execute("INSERT INTO T VALUES (7)", auto_commit=True)
+        for text in ("INSERT INTO T VALUES (8), ('abc')", "UPDATE T SET X = 'abc'"):
+            refused = client.execute(text, auto_commit=True)
+            assert (refused.kind, refused.error.code, refused.error.text) == (
+                ERROR, CONVERSION_FAILED, b"Conversion of parameter/column (1) from data type "
+                b"NVARCHAR to INT failed (invalid number: not a valid number string 'abc')")
+        reply = client.query("SELECT X FROM T")
+        assert (reply.kind, reply.result_sets[0].rows) == (RETURN, [[7]])
 
 
 def test_a_second_writer_gets_a_lock_conflict(server, table):

@@ -5,6 +5,7 @@ the session's transaction."""
 import pytest
 
 from calder_testserver import column_value_procedure as cvp
+from calder_testserver import key_catalogue
 from calder_testserver.protocol.column_values import VARBINARY
 from calder_testserver.protocol.parameter_metadata import IN, IN_OUT, OUT
 from calder_testserver.sql_session import SharedDatabase, SqlSession
@@ -48,7 +49,13 @@ def test_parameters_are_the_columns_and_the_row_takes_the_value(sql):
 
 
 def test_an_encrypted_column_passes_its_cipher_text(sql):
-    encrypted = {("T", "W"): (3, KEY_ID)}
+    # the column encrypted as the key catalogue records it, which the
+    # session's writes read to take its cipher text as it comes
+    sql.db.execute('CREATE TABLE "__CSE_COLUMNS" (TABLE_NAME NVARCHAR(256), '
+                   'COLUMN_NAME NVARCHAR(256), CEK_ID VARBINARY(16), FLAG INT)')
+    sql.db.execute('INSERT INTO "__CSE_COLUMNS" VALUES (?, ?, ?, ?)', ("T", "W", KEY_ID, 3))
+    encrypted = key_catalogue.encrypted_columns(sql)
+    assert encrypted == {("T", "W"): (3, KEY_ID)}
     procedure = cvp.SwapValue("T", "W").procedure(sql, encrypted)
     value, previous = procedure.parameters[1:]
     assert value.encryption == previous.encryption == (3, KEY_ID)

@@ -193,7 +193,9 @@ def test_what_the_session_sees_is_described(session):
 ])
 def test_what_is_not_served(session, declared, literal):
     session.execute(f"CREATE TABLE T (V {declared})", auto_commit=False)
-    session.execute(f"INSERT INTO T VALUES ({literal})", auto_commit=True)
+    # stored past the session's writes, which refuse such a value
+    # (test_written_values.py): SQLite keeps it whatever the declaration
+    session.db.execute(f"INSERT INTO T VALUES ({literal})")
     with pytest.raises(SqlError) as refused:
         served(session, "SELECT V FROM T")
     assert refused.value.code == NOT_SERVED and "'V'" in refused.value.text

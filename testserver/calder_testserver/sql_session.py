@@ -50,7 +50,7 @@ from .protocol import TransactionFlag
 from .sql_text import LOCK_CONFLICT, SYNTAX_ERROR, SqlError, statement
 from .sqlite_columns import ResultColumn, describe, described_statement
 from .system_views import SCHEMA as SYSTEM_SCHEMA, SystemViews
-from .written_values import refusal
+from .written_values import StoredValues
 
 DATABASE_NAME = "sessions.sqlite"
 LOCK_WAIT_SECONDS = 0.2  # a writer that finds the lock taken waits this long
@@ -82,18 +82,19 @@ _RETURNED_ROWID = "\nRETURNING 'r' || rowid"
 @dataclass(frozen=True)
 class WriteCheck:
     """How a write's stored values are checked: the text run (the
-    client's with _RETURNED_ROWID after it), the table it stores in, its
-    columns and those of them encrypted on the client."""
+    client's with _RETURNED_ROWID after it), the table it stores in and
+    the checks of its columns' values."""
     text: str
     table: str
-    columns: list
-    unchecked: frozenset
+    values: StoredValues
 
-    @property
-    def stored_rows(self) -> str:
-        """The query of the rows of a JSON array of rowids."""
+    def stored_rows(self, rowids: list[int]) -> tuple[str, tuple]:
+        """The query of the rows of those rowids, and its parameters."""
         quoted = '"' + self.table.replace('"', '""') + '"'
-        return f"SELECT * FROM {quoted} WHERE rowid IN (SELECT value FROM json_each(?))"
+        if len(rowids) == 1:
+            return f"SELECT * FROM {quoted} WHERE rowid = ?", (rowids[0],)
+        return (f"SELECT * FROM {quoted} WHERE rowid IN (SELECT value FROM json_each(?))",
+                (json.dumps(rowids),))
 
 
 @dataclass
@@ -276,7 +277,8 @@ class SqlSession:
             return None
         unchecked = frozenset(column for owner, column in key_catalogue.encrypted_columns(self)
                               if owner == table.upper())
-        return WriteCheck(returning, table, self.columns_of(table), unchecked)
+        values = StoredValues(self.columns_of(table), unchecked)
+        return WriteCheck(returning, table, values) if values else None
 
     def _write(self, text: str, parameters, check: WriteCheck | None) -> int:
         """Runs a write: the rows it changed; SqlError for a value its
@@ -286,8 +288,8 @@ class SqlSession:
         cursor = self.db.execute(check.text, parameters)
         rowids = [int(returned[1:]) for (returned,) in cursor.fetchall()]
         if rowids:
-            for row in self.db.execute(check.stored_rows, (json.dumps(rowids),)):
-                error = refusal(check.columns, row, check.unchecked)
+            for row in self.db.execute(*check.stored_rows(rowids)):
+                error = check.values.refusal(row)
                 if error is not None:
                     raise error
         return cursor.rowcount

@@ -2,8 +2,9 @@
 of those columns, as a server converts what it is given into the column's
 type and refuses what does not convert.
 
-    refusal(columns, row) -> None, or the SqlError of the first value its
-                             column's type cannot carry
+    checks = StoredValues(columns_of_the_table, encrypted_column_names)
+    checks.refusal(row) -> None, or the SqlError of the first value its
+                           column's type cannot carry
 
 SQLite stores whatever it is given, whatever the declaration: a text in an
 INT column, 2**31 in an INT, 2 in a BOOLEAN. A result set could not carry
@@ -47,17 +48,15 @@ _SOURCE_TYPES = {int: "BIGINT", float: "DOUBLE", str: "NVARCHAR", bytes: "VARBIN
 SHOWN_CHARACTERS = 64  # of a value named in the error text
 
 
-def _carried(wire, value) -> None:
-    """Nothing when a column of the wire type carries the SQLite value;
-    ValueError when it cannot."""
-    if wire.type_code in LOB_TYPE_CODES:
-        if value is not None:
-            LobValue.of(wire.type_code, value)
-        return
-    if wire.type_code in date_time_values.TYPE_CODES:
-        date_time_values.field_of_text(wire.type_code, value)
-        return
-    field_of(wire)(value)
+def _checker(wire):
+    """What raises ValueError for an SQLite value (never None) that a
+    column of the wire type cannot carry."""
+    code = wire.type_code
+    if code in LOB_TYPE_CODES:
+        return lambda value: LobValue.of(code, value)
+    if code in date_time_values.TYPE_CODES:
+        return lambda value: date_time_values.field_of_text(code, value)
+    return field_of(wire)
 
 
 def _shown(value) -> str:
@@ -67,24 +66,40 @@ def _shown(value) -> str:
     return text
 
 
-def refusal(columns: list[ResultColumn], row: tuple, unchecked=frozenset()) -> SqlError | None:
-    """The error of the first value of the row (a table's columns in their
-    order, as stored) that its column cannot carry; None when all fit.
-    unchecked: the names (in upper case) of columns whose values are taken
-    as they are."""
-    for position, (column, value) in enumerate(zip(columns, row), start=1):
-        if value is None or not column.declared or (column.column or "").upper() in unchecked:
-            continue
-        try:
-            wire = declared_type(column.declared)
-        except SqlError:  # a type no result serves: the column is not read either
-            continue
-        try:
-            _carried(wire, value)
-        except ValueError as error:
-            return _error(position, " ".join(column.declared.upper().split()), wire.type_code,
-                          value, str(error))
-    return None
+class StoredValues:
+    """The checks of the values of a table's columns (in their order, as
+    SQLite describes a query of all of them), made once for the rows of a
+    write. unchecked: the names (in upper case) of columns whose values
+    are taken as they are."""
+
+    def __init__(self, columns: list[ResultColumn], unchecked=frozenset()):
+        self._checks = []  # (index, declared type as named, type code, checker)
+        for index, column in enumerate(columns):
+            if not column.declared or (column.column or "").upper() in unchecked:
+                continue
+            try:
+                wire = declared_type(column.declared)
+            except SqlError:  # a type no result serves: the column is not read either
+                continue
+            self._checks.append((index, " ".join(column.declared.upper().split()),
+                                 wire.type_code, _checker(wire)))
+
+    def __bool__(self) -> bool:
+        """Whether any column is checked."""
+        return bool(self._checks)
+
+    def refusal(self, row: tuple) -> SqlError | None:
+        """The error of the first value of the row that its column cannot
+        carry; None when all fit."""
+        for index, target, type_code, check in self._checks:
+            value = row[index]
+            if value is None:
+                continue
+            try:
+                check(value)
+            except ValueError as error:
+                return _error(index + 1, target, type_code, value, str(error))
+        return None
 
 
 def _error(position: int, target: str, type_code: int, value, why: str) -> SqlError:

@@ -365,17 +365,20 @@ class SqlSession:
         began = not self.in_transaction
         if began:
             self.db.execute("BEGIN")
-        if check is not None:
+        # a checked write is refused once it ran: within an open
+        # transaction, a savepoint undoes it alone
+        kept = check is not None and not began
+        if kept:
             self.db.execute(f"SAVEPOINT {STATEMENT_SAVEPOINT}")
         try:
             count = self._write(text, (), check)
         except (sqlite3.Error, sqlite3.Warning, ValueError) as error:
-            if check is not None and self.in_transaction:
+            if kept and self.in_transaction:
                 self.db.execute(f"ROLLBACK TO {STATEMENT_SAVEPOINT}")
                 self.db.execute(f"RELEASE {STATEMENT_SAVEPOINT}")
             self._undo_begin(began)
             raise _sql_error(error) from None
-        if check is not None:
+        if kept:
             self.db.execute(f"RELEASE {STATEMENT_SAVEPOINT}")
         rows = None if ddl else count
         if auto_commit or (ddl and self.ddl_commit):

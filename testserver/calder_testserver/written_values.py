@@ -60,7 +60,7 @@ def _checker(wire):
 
 
 def _shown(value) -> str:
-    text = value.hex().upper() if isinstance(value, bytes) else str(value)
+    text = str(value)
     if len(text) > SHOWN_CHARACTERS:
         return text[:SHOWN_CHARACTERS] + "..."
     return text

@@ -32,17 +32,12 @@ void walkScript(std::string_view script, Visit visit) {
         }
         break;
       case State::Literal:
-      case State::Identifier: {
+      case State::Identifier:
+        // A doubled quote inside ends the text and opens it again at once,
+        // which splits it no differently.
         visit(i, ScriptPart::Quoted);
-        const char quote = state == State::Literal ? '\'' : '"';
-        if (c != quote) break;
-        if (next == quote) {
-          visit(++i, ScriptPart::Quoted);  // a doubled quote stands for itself
-        } else {
-          state = State::Code;
-        }
+        if (c == (state == State::Literal ? '\'' : '"')) state = State::Code;
         break;
-      }
       case State::LineComment:
         if (c == '\n') {
           state = State::Code;

@@ -12,6 +12,7 @@ Every wait is bounded.
 Usage: calder_connect_test.py CALDER_CONNECT WYDUSERSTORE [Test...]
 """
 
+import errno
 import json
 import os
 import pty
@@ -828,6 +829,18 @@ class CalderConnect(unittest.TestCase):
         self.assertEqual((code, out, err),
                          (0, 'connected: database DEMO, server calder test server\n'
                              'A\n1\nrows: 1\ncommitted\ndisconnected\n', ''))
+
+    def test_standard_input_that_cannot_be_read_is_an_error_before_connecting(self):
+        # A directory: every read fails (EISDIR); port 1 has nothing listening.
+        folder = os.open(self.directory, os.O_RDONLY)
+        self.addCleanup(os.close, folder)
+        env = {'HOME': self.home, 'PATH': os.environ.get('PATH', '/usr/bin:/bin'),
+               'CALDER_PASSWORD': PASSWORD}
+        result = subprocess.run([CONNECT, '-n', '127.0.0.1:1', '-u', USER], env=env,
+                                stdin=folder, capture_output=True, timeout=RUN_BOUND)
+        self.assertEqual((result.returncode, result.stdout, result.stderr),
+                         (1, b'', b'error: standard input could not be read: %s\n'
+                          % os.strerror(errno.EISDIR).encode()))
 
     def test_a_key_without_a_profile_says_so_and_where_it_looked(self):
         # In an empty HOME (no store yet), then with a store of another key.

@@ -129,7 +129,9 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& prob
   if (!options.key.empty()) {
     if (options.hosts.empty() && options.user.empty()) return true;
     problem = "-k takes the servers and the user from the profile: give it without " +
-              std::string(options.hosts.empty() ? "-u" : options.user.empty() ? "-n" : "-n and -u");
+              std::string(options.hosts.empty()  ? "-u"
+                          : options.user.empty() ? "-n"
+                                                 : "-n and -u");
     return false;
   }
   if (options.hosts.empty() && options.user.empty()) {

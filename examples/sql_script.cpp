@@ -67,10 +67,10 @@ std::vector<ScriptStatement> splitScript(std::string_view script) {
   const char terminator = endedBySemicolons ? ';' : '\n';
 
   std::vector<ScriptStatement> statements;
-  bool hasStatement = false;   // whether the piece so far holds more than blanks and comments
-  std::size_t first = 0;       // then the first byte that is neither
-  std::size_t counted = 0;     // the line breaks before here are counted
-  std::size_t line = 1;        // the line `counted` is on
+  bool hasStatement = false;  // whether the piece so far holds more than blanks and comments
+  std::size_t first = 0;      // then the first byte that is neither
+  std::size_t counted = 0;    // the line breaks before here are counted
+  std::size_t line = 1;       // the line `counted` is on
   auto endPiece = [&](std::size_t end) {
     if (hasStatement) {
       std::size_t last = end;

@@ -24,8 +24,8 @@
 #include <vector>
 
 struct ScriptStatement {
-  std::string text;   // the statement, without its ';' and outer blanks
-  std::size_t line;   // the line its text starts on, from 1
+  std::string text;  // the statement, without its ';' and outer blanks
+  std::size_t line;  // the line its text starts on, from 1
 };
 
 // The statements of `script`, in their order.

@@ -6,8 +6,16 @@
 //   calder-connect (-k KEY | -n HOST:PORT[,HOST:PORT...] -u USER)
 //                  [-p NAME=VALUE]... [-c SQL]...
 //
+// Without -c, the SQL texts are read from standard input to its end when it
+// is not a terminal (a pipe, a file), split as examples/sql_script.h says
+// (a statement a line, or each ended by ';'), and run as the -c texts; the
+// first that fails is named by its number and line. With neither, the
+// program says that there is nothing to run, and only connects, commits and
+// disconnects.
+//
 // The password comes from CALDER_PASSWORD or is asked for on the terminal
-// with the echo off, never from the command line; with -k the user store
+// with the echo off, never from the command line (nor from standard input
+// that holds the SQL texts); with -k the user store
 // profile KEY gives the servers, the user and the password. The user name
 // and the password, like the SQL texts, are text of the locale's character
 // set (UTF-8 unless the locale names another) and reach the library as
@@ -21,6 +29,7 @@
 // Each -p is checked against the library's connect properties and each -n
 // server for its port before anything is sent; --help prints the options
 // on standard output.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +39,10 @@
 #include <vector>
 
 #include "crypto/shared/common/wipe_memory.h"
+#include "examples/sql_script.h"
 #include "interfaces/orvex/orvex.h"
 #include "platform/locale_text.h"
+#include "platform/terminal.h"
 #include "tools/console_password/console_password.h"
 #include "zqt/base/string.h"
 
@@ -47,7 +58,9 @@ const char kHelp[] =
     "  -u USER            the user name\n"
     "  -p NAME=VALUE      a connect property; the names and the values each takes are the\n"
     "                     rows of interfaces/orvex/impl/properties/connect_property_table.h\n"
-    "  -c SQL             an SQL text to run; each runs on a statement of its own\n"
+    "  -c SQL             an SQL text to run; each runs on a statement of its own;\n"
+    "                     without -c, the SQL texts come from standard input when it is not\n"
+    "                     a terminal: a statement a line, or each ended by ;\n"
     "  -h, --help         this text\n";
 
 struct Options {
@@ -55,16 +68,40 @@ struct Options {
   std::string hosts;
   std::string user;
   std::vector<std::pair<std::string, std::string>> properties;
-  std::vector<std::string> statements;
+  std::vector<std::string> statements;  // the -c texts
 };
 
-// Reads the command line into `options`; false when it is not one of the
-// forms above.
-bool parseCommandLine(int argc, char** argv, Options& options) {
+// The SQL texts to run: the -c texts, else those of standard input (each
+// with the line it starts on there).
+struct SqlTexts {
+  std::vector<ScriptStatement> texts;
+  bool fromInput = false;
+  const char* nothingToRun = nullptr;  // why there are none, said once connected
+};
+
+// Reads the command line into `options`; false, with what is wrong in
+// `problem`, when it is not one of the forms above.
+bool parseCommandLine(int argc, char** argv, Options& options, std::string& problem) {
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
-    if (flag.size() != 2 || flag[0] != '-' || i + 1 == argc) return false;
+    if (flag == "-h" || flag == "--help") {
+      problem = flag + " takes no other arguments";
+      return false;
+    }
+    if (flag.size() != 2 || flag[0] != '-' || std::strchr("kcnpu", flag[1]) == nullptr) {
+      problem = flag[0] == '-' ? "unknown option " + flag
+                               : "'" + flag + "' is no option (an SQL text goes after -c)";
+      return false;
+    }
+    if (i + 1 == argc) {
+      problem = flag + " needs a value after it";
+      return false;
+    }
     const std::string value = argv[++i];
+    if (value.empty() && flag[1] != 'c') {
+      problem = flag + " needs a value that is not empty";
+      return false;
+    }
     switch (flag[1]) {
       case 'k':
         options.key = value;
@@ -80,16 +117,31 @@ bool parseCommandLine(int argc, char** argv, Options& options) {
         break;
       case 'p': {
         const std::size_t equals = value.find('=');
-        if (equals == 0 || equals == std::string::npos) return false;
+        if (equals == 0 || equals == std::string::npos) {
+          problem = "-p " + value + ": write the property as NAME=VALUE";
+          return false;
+        }
         options.properties.emplace_back(value.substr(0, equals), value.substr(equals + 1));
         break;
       }
-      default:
-        return false;
     }
   }
-  if (!options.key.empty()) return options.hosts.empty() && options.user.empty();
-  return !options.hosts.empty() && !options.user.empty();
+  if (!options.key.empty()) {
+    if (options.hosts.empty() && options.user.empty()) return true;
+    problem = "-k takes the servers and the user from the profile: give it without " +
+              std::string(options.hosts.empty()  ? "-u"
+                          : options.user.empty() ? "-n"
+                                                 : "-n and -u");
+    return false;
+  }
+  if (options.hosts.empty() && options.user.empty()) {
+    problem = "no server given: give -k KEY, or -n HOST:PORT with -u USER";
+  } else if (options.hosts.empty()) {
+    problem = "-u needs -n HOST:PORT, the server to connect to";
+  } else if (options.user.empty()) {
+    problem = "-n needs -u USER, the user name";
+  }
+  return problem.empty();
 }
 
 // The password from CALDER_PASSWORD, else typed on the terminal.
@@ -148,10 +200,24 @@ int reportError(ORVEX_Connection& connection) { return reportError(connection, c
 // The error line, then a line for each further entry: why a user store key
 // gave no profile (a folder or a file that others may read, a damaged
 // file), or that the outcome of a COMMIT whose reply never came is unknown.
-int reportErrorAndItsEntries(ORVEX_Connection& connection) {
+// A key the store was read for and holds no profile of (no further entry)
+// gets a line that says so, with the store's directory.
+int reportErrorAndItsEntries(ORVEX_Connection& connection, const std::string& key = {}) {
   ORVEX_ErrorHndl& error = connection.error();
   printErrorLine(error);
-  while (error.nextError() == ORVEX_OK) std::fprintf(stderr, "%s\n", error.getErrorText());
+  static const char kSearchPath[] = "Invalid value for KEY, directory search path: ";
+  const std::string first = error.getErrorText();
+  bool further = false;
+  while (error.nextError() == ORVEX_OK) {
+    std::fprintf(stderr, "%s\n", error.getErrorText());
+    further = true;
+  }
+  if (!key.empty() && !further && first.starts_with(kSearchPath)) {
+    std::fprintf(stderr,
+                 "No profile %s is stored in the user store in %s (wyduserstore list shows "
+                 "the profiles stored there).\n",
+                 key.c_str(), first.c_str() + sizeof kSearchPath - 1);
+  }
   connection.close();
   return 1;
 }
@@ -303,9 +369,19 @@ int runStatement(ORVEX_Connection& connection, const std::string& sql) {
   return status;
 }
 
-// Connects, runs each -c text as the connection's own SQL, commits and
+// Names a statement of standard input that failed, by its number, its line
+// and its first line of text.
+void printWhichFailed(const ScriptStatement& statement, std::size_t number) {
+  const std::size_t lineEnd = statement.text.find('\n');
+  std::fprintf(stderr, "in statement %zu (line %zu of standard input): %.*s%s\n", number,
+               statement.line,
+               static_cast<int>(lineEnd == std::string::npos ? statement.text.size() : lineEnd),
+               statement.text.data(), lineEnd == std::string::npos ? "" : " ...");
+}
+
+// Connects, runs each SQL text as the connection's own SQL, commits and
 // disconnects, printing a line per step.
-int run(ORVEX_Connection& connection, const Options& options) {
+int run(ORVEX_Connection& connection, const Options& options, const SqlTexts& sql) {
   ORVEX_ConnectProperties properties;
   for (const auto& [name, value] : options.properties)
     properties.setProperty(name.c_str(), value.c_str());
@@ -314,7 +390,7 @@ int run(ORVEX_Connection& connection, const Options& options) {
   if (!options.key.empty()) {
     properties.setProperty("KEY", options.key.c_str());
     rc = connection.connect(properties);
-    if (rc != ORVEX_OK) return reportErrorAndItsEntries(connection);
+    if (rc != ORVEX_OK) return reportErrorAndItsEntries(connection, options.key);
   } else {
     zqtc::string user;
     if (!toUtf8(options.user.data(), options.user.size(), "user name", user)) return 1;
@@ -331,9 +407,13 @@ int run(ORVEX_Connection& connection, const Options& options) {
   if (rc != ORVEX_OK) return reportError(connection);
   std::printf("connected: database %s, server %s\n", connection.getDatabaseName(),
               connection.getServerVersion());
+  if (sql.nothingToRun != nullptr) std::fprintf(stderr, "%s\n", sql.nothingToRun);
 
-  for (const std::string& sql : options.statements) {
-    if (runStatement(connection, sql) != 0) return 1;
+  for (std::size_t i = 0; i < sql.texts.size(); ++i) {
+    if (runStatement(connection, sql.texts[i].text) != 0) {
+      if (sql.fromInput) printWhichFailed(sql.texts[i], i + 1);
+      return 1;
+    }
   }
   if (connection.commit() != ORVEX_OK) return reportErrorAndItsEntries(connection);
   std::puts("committed");
@@ -390,6 +470,40 @@ bool propertiesAreKnown(const Options& options) {
   return true;
 }
 
+// The SQL texts to run into `sql`: the -c texts; without them, when
+// standard input is not a terminal, the statements it holds to its end
+// (then the password cannot be typed there); when there are none, why.
+// 0, or the exit code of the failure it reported.
+int gatherSqlTexts(const Options& options, SqlTexts& sql) {
+  for (const std::string& text : options.statements) sql.texts.push_back({text, 0});
+  if (!sql.texts.empty()) return 0;
+  if (platform::is_terminal(platform::standard_handle::input)) {
+    sql.nothingToRun =
+        "nothing to run: no -c SQL, and standard input is a terminal; give -c SQL, or pipe "
+        "SQL texts to standard input";
+    return 0;
+  }
+  if (options.key.empty() && std::getenv("CALDER_PASSWORD") == nullptr) {
+    std::fputs(
+        "error: standard input holds the SQL texts, so the password cannot be read from it\n"
+        "Set CALDER_PASSWORD, or connect with -k KEY.\n",
+        stderr);
+    return 2;
+  }
+  std::string script;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) script.append(buffer, got);
+  if (std::ferror(stdin)) {
+    std::fprintf(stderr, "error: standard input could not be read: %s\n", std::strerror(errno));
+    return 1;
+  }
+  sql.texts = splitScript(script);
+  sql.fromInput = true;
+  if (sql.texts.empty()) sql.nothingToRun = "nothing to run: standard input held no SQL text";
+  return 0;
+}
+
 int main(int argc, char** argv) {
   // Asked for: the usage and the options on standard output.
   if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
@@ -398,7 +512,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   Options options;
-  if (!parseCommandLine(argc, argv, options)) {
+  std::string problem;
+  if (!parseCommandLine(argc, argv, options, problem)) {
+    std::fprintf(stderr, "error: %s\n", problem.c_str());
     std::fputs(kUsage, stderr);
     return 2;
   }
@@ -411,13 +527,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!propertiesAreKnown(options)) return 2;
+  SqlTexts sql;
+  if (const int status = gatherSqlTexts(options, sql); status != 0) return status;
   ORVEX_Environment environment(ORVEX::GetClientRuntime());
   ORVEX_Connection* connection = environment.createConnection();
   if (connection == nullptr) {
     std::fputs("error: no connection could be made\n", stderr);
     return 1;
   }
-  const int status = run(*connection, options);
+  const int status = run(*connection, options, sql);
   // Releasing a connection still open closes it.
   environment.releaseConnection(connection);
   std::fflush(stdout);

@@ -12,6 +12,7 @@ Every wait is bounded.
 Usage: calder_connect_test.py CALDER_CONNECT WYDUSERSTORE [Test...]
 """
 
+import errno
 import json
 import os
 import pty
@@ -50,6 +51,9 @@ PBKDF2_PASSWORD = 'pw-pbkdf2-41d7e-scan-me-in-the-heap'
 HEAP_USER = 'heapuser'
 HEAP_PASSWORD = 'Hq7-scan-me-connect-password-3f9a21'
 RUN_BOUND = 30  # seconds any one program run may take
+# What a run without -c says on standard error when standard input is
+# /dev/null, as run_connect gives it by default.
+NOTHING_TO_RUN = 'nothing to run: standard input held no SQL text\n'
 # The decimal128 wire bytes of 15E6000 less their first byte (0x0F, the
 # coefficient's low byte): a VARBINARY(15) field of them (its length byte
 # 0x0F first) reads as that DECIMAL when the metadata calls the column
@@ -163,13 +167,14 @@ class CalderConnect(unittest.TestCase):
         return server
 
     def run_connect(self, arguments, password=PASSWORD, locale=None, environment=None,
-                    cwd=None):
+                    cwd=None, script=None):
         """Runs calder-connect; (exit code, stdout, stderr, seconds). The
         password (text, or bytes as they stand) goes in CALDER_PASSWORD,
         `locale` in LC_ALL (none: no locale variable), `environment` holds
         further variables, `cwd` is the working directory (none: the
-        test's). While it runs, its argument vector is read from /proc and
-        must not hold the password."""
+        test's), `script` (bytes) is written to a pipe on standard input
+        (none: standard input is /dev/null). While it runs, its argument
+        vector is read from /proc and must not hold the password."""
         env = {'HOME': self.home, 'PATH': os.environ.get('PATH', '/usr/bin:/bin')}
         env.update(environment or {})
         if locale is not None:
@@ -178,7 +183,8 @@ class CalderConnect(unittest.TestCase):
         if password is not None:
             env['CALDER_PASSWORD'] = secret
         start = time.monotonic()
-        process = subprocess.Popen([CONNECT, *arguments], env=env, stdin=subprocess.DEVNULL,
+        process = subprocess.Popen([CONNECT, *arguments], env=env,
+                                   stdin=subprocess.DEVNULL if script is None else subprocess.PIPE,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd)
         try:
             with open('/proc/%d/cmdline' % process.pid, 'rb') as f:
@@ -189,7 +195,7 @@ class CalderConnect(unittest.TestCase):
         except FileNotFoundError:
             pass  # it ended already; its arguments are the test's own
         try:
-            out, err = process.communicate(timeout=RUN_BOUND)
+            out, err = process.communicate(input=script, timeout=RUN_BOUND)
         except subprocess.TimeoutExpired:
             process.kill()
             process.communicate(timeout=RUN_BOUND)
@@ -211,7 +217,7 @@ class CalderConnect(unittest.TestCase):
                         out + err)
         self.assertEqual((code, out, err),
                          (0, 'connected: database DEMO, server calder test server\n'
-                             'committed\ndisconnected\n', ''))
+                             'committed\ndisconnected\n', NOTHING_TO_RUN))
 
     def test_each_sql_text_runs_in_order_then_commits(self):
         server = self.server('--database-name', 'DEMO')
@@ -325,7 +331,7 @@ class CalderConnect(unittest.TestCase):
                                timeout=RUN_BOUND, stdout=subprocess.DEVNULL)
                 code, out, err, _ = self.run_connect(['-k', key], password=None)
                 self.assertTrue(out.startswith('connected: database DEMO, server'), out + err)
-                self.assertEqual((code, err), (0, ''))
+                self.assertEqual((code, err), (0, NOTHING_TO_RUN))
                 self.assertTrue(out.endswith('committed\ndisconnected\n'), out)
                 self.assertNotIn(password, out + err)
 
@@ -423,7 +429,7 @@ class CalderConnect(unittest.TestCase):
                     password.encode(encoding), locale)
                 self.assertEqual((code, out, err),
                                  (0, 'connected: database DEMO, server calder test server\n'
-                                     'committed\ndisconnected\n', ''))
+                                     'committed\ndisconnected\n', NOTHING_TO_RUN))
 
     def test_credentials_that_are_not_text_of_the_locales_character_set_are_refused(self):
         # (user, password bytes, what the error names); nothing is sent.
@@ -511,7 +517,7 @@ class CalderConnect(unittest.TestCase):
             ('server down', None, [], PASSWORD,
              r'error -10709( \[[0-9A-Z]{5}\])?: Connection failed .*Connection refused.*'),
             ('unknown user store key', None, ['-k'], PASSWORD,
-             r'error -?[0-9]+( \[[0-9A-Z]{5}\])?: .+'),
+             r'error -?[0-9]+( \[[0-9A-Z]{5}\])?: .+\nNo profile NOSUCHKEY is stored .+'),
         ]
         for name, options, extra, password, pattern in cases:
             with self.subTest(name):
@@ -651,7 +657,7 @@ class CalderConnect(unittest.TestCase):
         code, out, err, _ = self.run_connect(
             base + ['-p', 'connecttimeout=0x1388', '-p', 'COMPRESS=off',
                     '-p', 'SESSIONVARIABLE:APP=x'])
-        self.assertEqual((code, err), (0, ''), out)
+        self.assertEqual((code, err), (0, NOTHING_TO_RUN), out)
 
     def test_help_goes_to_standard_output_and_names_the_property_list(self):
         for flag in ('--help', '-h'):
@@ -678,15 +684,183 @@ class CalderConnect(unittest.TestCase):
         self.assertNotIn('[]', err)
         self.assertRegex(err, r'^error 10: authentication failed\n$')
 
-    def test_a_malformed_command_line_prints_the_usage(self):
-        for arguments in (['-u', USER], ['-n', '127.0.0.1:1'], ['-k', 'K', '-u', USER],
-                          ['-n', '127.0.0.1:1', '-u', USER, '-p', 'NOEQUALS'],
-                          ['-n', '127.0.0.1:1', '-u', USER, '-x', 'y'], ['-c']):
+    def test_a_malformed_command_line_names_what_is_wrong_before_the_usage(self):
+        usage = self.run_connect(['--help'])[1].split('\n')[:2]
+        server = ['-n', '127.0.0.1:1', '-u', USER]
+        without = 'error: -k takes the servers and the user from the profile: give it without '
+        # (arguments, the line that names what is wrong)
+        cases = [
+            (['-u', USER], 'error: -u needs -n HOST:PORT, the server to connect to'),
+            (['-n', '127.0.0.1:1'], 'error: -n needs -u USER, the user name'),
+            ([], 'error: no server given: give -k KEY, or -n HOST:PORT with -u USER'),
+            (['-k', 'K', '-u', USER], without + '-u'),
+            (['-k', 'K', '-n', '127.0.0.1:1'], without + '-n'),
+            (['-n', '127.0.0.1:1', '-k', 'K', '-u', USER], without + '-n and -u'),
+            (server + ['-p', 'NOEQUALS'], 'error: -p NOEQUALS: write the property as NAME=VALUE'),
+            (server + ['-p', '=x'], 'error: -p =x: write the property as NAME=VALUE'),
+            (server + ['-x', 'y'], 'error: unknown option -x'),
+            (['--user', USER], 'error: unknown option --user'),
+            (server + ['SELECT 1'], "error: 'SELECT 1' is no option (an SQL text goes after -c)"),
+            (['-c'], 'error: -c needs a value after it'),
+            (['-k', ''], 'error: -k needs a value that is not empty'),
+            (['-k', 'K', '--help'], 'error: --help takes no other arguments'),
+        ]
+        for arguments, line in cases:
             with self.subTest(arguments=arguments):
                 code, out, err, _ = self.run_connect(arguments)
-                self.assertEqual((code, out), (2, ''))
-                self.assertTrue(err.startswith('usage: calder-connect '), err)
+                self.assertEqual((code, out, err.split('\n')), (2, '', [line] + usage + ['']))
 
+    def test_the_sql_texts_of_a_pipe_run_as_c_texts_would(self):
+        server = self.server('--database-name', 'DEMO')
+        connected = 'connected: database DEMO, server calder test server\n'
+        # (name, LC_ALL, the script, what it prints after the connected line)
+        cases = [
+            ('ended by ;: over lines, empty lines, ; in a literal, the last without ;',
+             'C.UTF-8',
+             "DROP TABLE IF EXISTS T;\nCREATE TABLE T (\n  K INT,\n  V VARCHAR(20)\n);\n\n\n"
+             "INSERT INTO T VALUES (1, 'a;b');  INSERT INTO T VALUES (2, 'Zürich €😀')\n;\n"
+             "-- the rows; both\nSELECT K, V FROM T ORDER BY K".encode(),
+             'ok: DROP TABLE IF EXISTS T\nok: CREATE TABLE T (\n  K INT,\n  V VARCHAR(20)\n)\n'
+             "ok: INSERT INTO T VALUES (1, 'a;b') (1 rows)\n"
+             "ok: INSERT INTO T VALUES (2, 'Zürich €😀') (1 rows)\n"
+             'K\tV\n1\ta;b\n2\tZürich €😀\nrows: 2\n'),
+            ('a statement a line', 'C.UTF-8',
+             "DROP TABLE IF EXISTS T\n\nCREATE TABLE T (K INT, V VARCHAR(20))\r\n"
+             "INSERT INTO T VALUES (1, 'it''s€')\nSELECT K, V FROM T".encode(),
+             'ok: DROP TABLE IF EXISTS T\nok: CREATE TABLE T (K INT, V VARCHAR(20))\n'
+             "ok: INSERT INTO T VALUES (1, 'it''s€') (1 rows)\nK\tV\n1\tit's€\nrows: 1\n"),
+        ]
+        if locale_installed('tr_TR'):
+            cases.append(
+                ('the locale\'s character set (ISO-8859-9)', 'tr_TR',
+                 ("DROP TABLE IF EXISTS T;\nCREATE TABLE T (V VARCHAR(20));\n"
+                  "INSERT INTO T VALUES ('%s');\nSELECT V FROM T;\n"
+                  % TURKISH_USER).encode('iso8859_9'),
+                 # The ok: line echoes the text as it came; the rows are UTF-8.
+                 'ok: DROP TABLE IF EXISTS T\nok: CREATE TABLE T (V VARCHAR(20))\n'
+                 "ok: INSERT INTO T VALUES ('%s') (1 rows)\nV\n%s\nrows: 1\n"
+                 % (TURKISH_USER.encode('iso8859_9').decode(errors='replace'), TURKISH_USER)))
+        for name, locale, script, printed in cases:
+            with self.subTest(name):
+                code, out, err, _ = self.run_connect(
+                    ['-n', '127.0.0.1:%d' % server.port, '-u', USER], locale=locale,
+                    script=script)
+                self.assertEqual((code, out, err),
+                                 (0, connected + printed + 'committed\ndisconnected\n', ''))
+
+    def test_the_first_statement_of_a_pipe_that_fails_ends_the_run_and_is_named(self):
+        server = self.server('--database-name', 'DEMO')
+        # (name, the script, what it printed after the connected line, the
+        #  error line's pattern, the line that names the statement, a
+        #  statement that must not have run)
+        cases = [
+            ('ended by ;', b'CREATE TABLE T (A INT);\nINSERT INTO T\n  VALUES (1);\n\n'
+                           b'SELECT NOSUCHCOLUMN\n  FROM T;\nDROP TABLE T;\n',
+             'ok: CREATE TABLE T (A INT)\nok: INSERT INTO T\n  VALUES (1) (1 rows)\n',
+             r'error -?\d+( \[[0-9A-Z]{5}\])?: .*NOSUCHCOLUMN.*',
+             'in statement 3 (line 5 of standard input): SELECT NOSUCHCOLUMN ...', 'DROP TABLE T'),
+            ('a statement a line', b'SELECT 1 AS A\nNOT SQL AT ALL\nSELECT 2 AS B\n',
+             'A\n1\nrows: 1\n', r'error -?\d+( \[[0-9A-Z]{5}\])?: .+',
+             'in statement 2 (line 2 of standard input): NOT SQL AT ALL', 'SELECT 2 AS B'),
+            ('not text of the character set', b"SELECT 1 AS A;\nSELECT 'caf\xe9';\nSELECT 3 AS C",
+             'A\n1\nrows: 1\n', 'error: the SQL text is not text of the character set UTF-8',
+             "in statement 2 (line 2 of standard input): SELECT 'caf\ufffd'", 'SELECT 3 AS C'),
+        ]
+        for name, script, printed, error, which, never in cases:
+            with self.subTest(name):
+                code, out, err, _ = self.run_connect(
+                    ['-n', '127.0.0.1:%d' % server.port, '-u', USER], locale='C.UTF-8',
+                    script=script)
+                self.assertEqual(code, 1, out + err)
+                self.assertEqual(out, 'connected: database DEMO, server calder test server\n'
+                                 + printed)
+                self.assertRegex(err, '^%s\n%s\n$' % (error, re.escape(which)))
+                self.assertNotIn(never, server.sql_texts())
+
+    def test_with_nothing_to_run_it_says_so_and_only_connects(self):
+        server = self.server('--database-name', 'DEMO')
+        arguments = ['-n', '127.0.0.1:%d' % server.port, '-u', USER]
+        steps = ('connected: database DEMO, server calder test server\n'
+                 'committed\ndisconnected\n')
+        for script in (b'', b'\n \t\n', b'-- a comment; alone\n;\n'):
+            with self.subTest(script=script):
+                self.assertEqual(self.run_connect(arguments, script=script)[:3],
+                                 (0, steps, 'nothing to run: standard input held no SQL text\n'))
+        # Standard input a terminal, no -c.
+        master, terminal = pty.openpty()
+        self.addCleanup(os.close, master)
+        env = {'HOME': self.home, 'PATH': os.environ.get('PATH', '/usr/bin:/bin'),
+               'CALDER_PASSWORD': PASSWORD}
+        process = subprocess.Popen([CONNECT, *arguments], env=env, stdin=terminal,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        os.close(terminal)
+        try:
+            out, err = process.communicate(timeout=RUN_BOUND)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.communicate(timeout=RUN_BOUND)
+        self.assertEqual((process.returncode, out.decode(), err.decode()),
+                         (0, steps, 'nothing to run: no -c SQL, and standard input is a terminal; '
+                                    'give -c SQL, or pipe SQL texts to standard input\n'))
+        # With -c, standard input is not read.
+        code, out, err, _ = self.run_connect(arguments + ['-c', 'SELECT 1 AS A'],
+                                             script=b'SELECT 2 AS B\n')
+        self.assertEqual((code, err), (0, ''), out)
+        self.assertNotIn('SELECT 2 AS B', server.sql_texts())
+
+    def test_a_pipe_of_sql_texts_takes_the_password_from_elsewhere(self):
+        server = self.server('--database-name', 'DEMO')
+        # Not from the pipe: refused before anything is sent.
+        code, out, err, _ = self.run_connect(['-n', '127.0.0.1:%d' % server.port, '-u', USER],
+                                             password=None, script=b'SELECT 1 AS A\n')
+        self.assertEqual((code, out, err),
+                         (2, '', 'error: standard input holds the SQL texts, so the password '
+                                 'cannot be read from it\nSet CALDER_PASSWORD, or connect with '
+                                 '-k KEY.\n'))
+        self.assertEqual(server.sql_texts(), [])
+        # From the profile of a key.
+        env = {'HOME': self.home, 'PATH': os.environ.get('PATH', '/usr/bin:/bin')}
+        subprocess.run([WYD, '-i', 'set', 'PIPEKEY', '127.0.0.1:%d' % server.port, USER],
+                       input=(PASSWORD + '\n').encode(), env=env, check=True,
+                       timeout=RUN_BOUND, stdout=subprocess.DEVNULL)
+        code, out, err, _ = self.run_connect(['-k', 'PIPEKEY'], password=None,
+                                             script=b'SELECT 1 AS A;\n')
+        self.assertEqual((code, out, err),
+                         (0, 'connected: database DEMO, server calder test server\n'
+                             'A\n1\nrows: 1\ncommitted\ndisconnected\n', ''))
+
+    def test_standard_input_that_cannot_be_read_is_an_error_before_connecting(self):
+        # A directory: every read fails (EISDIR); port 1 has nothing listening.
+        folder = os.open(self.directory, os.O_RDONLY)
+        self.addCleanup(os.close, folder)
+        env = {'HOME': self.home, 'PATH': os.environ.get('PATH', '/usr/bin:/bin'),
+               'CALDER_PASSWORD': PASSWORD}
+        result = subprocess.run([CONNECT, '-n', '127.0.0.1:1', '-u', USER], env=env,
+                                stdin=folder, capture_output=True, timeout=RUN_BOUND)
+        self.assertEqual((result.returncode, result.stdout, result.stderr),
+                         (1, b'', b'error: standard input could not be read: %s\n'
+                          % os.strerror(errno.EISDIR).encode()))
+
+    def test_a_key_without_a_profile_says_so_and_where_it_looked(self):
+        # In an empty HOME (no store yet), then with a store of another key.
+        env = {'HOME': self.home, 'PATH': os.environ.get('PATH', '/usr/bin:/bin')}
+        store = os.path.join(self.home, '.calder', '.wyd', socket.gethostname(),
+                             'S-1-22-1-%d' % os.geteuid())
+        for stored in (None, 'OTHERKEY'):
+            with self.subTest(stored=stored):
+                if stored is not None:
+                    subprocess.run([WYD, '-x', 'set', stored, '127.0.0.1:1', USER, PASSWORD],
+                                   env=env, check=True, timeout=RUN_BOUND,
+                                   stdout=subprocess.DEVNULL)
+                code, out, err, _ = self.run_connect(['-k', 'NOKEY', '-c', 'SELECT 1'],
+                                                     password=None)
+                self.assertEqual((code, out), (1, ''), err)
+                self.assertRegex(err, r'^error -10104( \[[0-9A-Z]{5}\])?: Invalid value for KEY, '
+                                      r'directory search path: %s\nNo profile NOKEY is stored in '
+                                      r'the user store in %s \(wyduserstore list shows the '
+                                      r'profiles stored there\)\.\n$'
+                                 % (re.escape(store), re.escape(store)))
 
 if __name__ == '__main__':
     CONNECT, WYD = sys.argv[1], sys.argv[2]

@@ -777,6 +777,22 @@ class OtherStores(StoreTest):
         finally:
             source.remove()
 
+    def test_a_directory_that_does_not_exist_holds_no_profile(self):
+        # Listed as an empty store (no lock file can be made there, and none
+        # is needed: there is nothing to lock); nothing is created.
+        missing = os.path.join(self.home.path, 'Ablage-\u00f6', 'store')
+        empty = 'DATA FILE       : %s/KVLT_WYD.DAT\n\n' % missing
+        cases = [
+            (['listfromdir', missing], empty),
+            (['-v', 'listfromdir', missing],
+             'Store directory: %s\n' % missing + empty +
+             'ACTIVE RECORDS  : 0\nDELETED RECORDS : 0\n'),
+            (['-x', 'addfromdir', missing], empty),
+        ]
+        for args, out in cases:
+            self.assertEqual(self.run_tool(*args), (100, out, ''), args)
+            self.assertFalse(os.path.exists(os.path.dirname(missing)), args)
+
     def test_store_path_and_identity(self):
         target = tempfile.mkdtemp()
         try:

@@ -54,6 +54,7 @@ USAGE = ''.join(line + '\n' for line in [
     '  -i              interactive mode, ask for missing values',
     '  -h              this help message',
     '  -H <HOST>       assume host name <HOST>',
+    '                  (not on this system: set WYD_USE_IDENT=<HOST> in the environment instead)',
     'Commands (the command name is case insensitive):',
     '  Help',
     '        Print help message.',
@@ -93,9 +94,14 @@ KEY_RULE = ("A profile key is 1 to 48 characters (43 when the profile has a data
             "upper case.\n")
 
 
+HOST_NOTE = ("There is no -H on this system either: set WYD_USE_IDENT=<HOST> in the environment "
+             "to use the store of host name <HOST>.\n")
+
+
 def error_line(code, message):
-    """The final error line; after an invalid key, the line with the key's rule."""
-    return 'Error %d: %s.\n' % (code, message) + (KEY_RULE if code == 91003 else '')
+    """The final error line; after an invalid key, the line with the key's rule, after
+    -H what stands in for it."""
+    return 'Error %d: %s.\n' % (code, message) + {91003: KEY_RULE, 91113: HOST_NOTE}.get(code, '')
 
 
 class Home:
@@ -204,6 +210,7 @@ class CommandLine(StoreTest):
             (['listfromdir'], 91114, 'Store directory missing for command listfromdir'),
             (['AddFromDir', 'a', 'b'], 91108, 'Too many arguments for command AddFromDir'),
             (['-H', 'host', 'list'], 91113, 'Option -H is invalid for Windows'),
+            (['-v', '-H'], 91113, 'Option -H is invalid for Windows'),
             (['SET', 'k', 'h:1', 'u'], 91112,
              'Password argument missing for command set in non-interactive mode'),
             (['set', 'k/1', 'h:1', 'u', 'p'], 91003, 'Invalid secure store key'),

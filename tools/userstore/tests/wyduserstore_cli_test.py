@@ -19,6 +19,7 @@ import pty
 import pwd
 import re
 import select
+import shlex
 import shutil
 import signal
 import socket
@@ -1012,6 +1013,38 @@ class Terminal(StoreTest):
                          (1, 'Password:', error_line(91201, "System call 'read' failed, "
                                                     'rc=61:No data available')))
         self.assertEqual(self.run_tool('list', 'k2'), (100, 'KEY k2 NOT FOUND\n', ''))
+
+
+class Readme(StoreTest):
+    """The README's session with the tool, replayed in an empty HOME."""
+
+    def session(self):
+        """The README's commands with the lines each shows after it."""
+        with open(os.path.join(SOURCE, 'README.md'), encoding='utf-8') as f:
+            section = f.read().split('\n## Connection profiles with `wyduserstore`\n', 1)[1]
+        steps, in_block = [], False
+        for text in section.split('\n## ', 1)[0].splitlines():
+            if text.startswith('    $ '):
+                in_block = True
+                steps.append((text[6:], []))
+            elif in_block and (text.startswith('    ') or text == ''):
+                steps[-1][1].append(text[4:])
+            else:
+                in_block = False
+        return steps
+
+    def test_the_session_prints_what_it_shows(self):
+        steps = self.session()
+        self.assertGreaterEqual(len(steps), 5, steps)
+        for command, shown in steps:
+            args = shlex.split(command)
+            self.assertEqual(args[0], 'wyduserstore', command)
+            # The store of the README's user is this test's; a password
+            # asked for is typed (without echo: the README shows none).
+            expected = re.sub(r'/home/\w+/\.calder/\.wyd/\w+/S-1-22-1-\d+', self.home.store,
+                              '\n'.join(shown).rstrip('\n'))
+            rc, out, err = self.run_tool(*args[1:], stdin=b'typed secret\n')
+            self.assertEqual((rc, out.rstrip('\n'), err), (0, expected, ''), command)
 
 
 @unittest.skipUnless(HAVE_REFERENCE, 'the store reference is not in this source tree')

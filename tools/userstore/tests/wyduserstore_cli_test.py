@@ -969,6 +969,31 @@ class Terminal(StoreTest):
     def echo(self, master):
         return bool(termios.tcgetattr(master)[3] & termios.ECHO)
 
+    def test_what_a_terminal_shows_without_a_profile_or_a_store(self):
+        # In an empty HOME: a delete that finds nothing shows nothing; a
+        # folder that does not exist lists as an empty store; -H names what
+        # stands in for it. Standard output and error share the terminal.
+        missing = os.path.join(self.home.path, 'no-store')
+        cases = [
+            (['delete', 'nokey'], 100, ''),
+            (['listfromdir', missing], 100, 'DATA FILE       : %s/KVLT_WYD.DAT\n\n' % missing),
+            (['-H', 'myhost', 'list'], 1, error_line(91113, 'Option -H is invalid for Windows')),
+        ]
+        for args, code, shown in cases:
+            pid, master = self.spawn(args)
+            try:
+                got = b''
+                while select.select([master], [], [], 20)[0]:
+                    chunk = read_chunk(master)
+                    if not chunk:
+                        break
+                    got += chunk
+                status = self.wait(pid)
+            finally:
+                os.close(master)
+            self.assertEqual((os.waitstatus_to_exitcode(status), got.decode()),
+                             (code, shown.replace('\n', '\r\n')), args)
+
     def test_prompt_without_echo(self):
         pid, master = self.spawn(['-i', '-x', 'set', 'k1', 'h:1', 'u1'])
         try:

@@ -942,9 +942,10 @@ class Terminal(StoreTest):
         return pid, master
 
     def read_until(self, master, text, seconds=20):
+        """What the terminal shows until `text` (None: until the program's end)."""
         got = b''
         deadline = time.monotonic() + seconds
-        while text.encode() not in got:
+        while text is None or text.encode() not in got:
             left = deadline - time.monotonic()
             if left <= 0:
                 self.fail('no %r in %r' % (text, got))
@@ -982,12 +983,7 @@ class Terminal(StoreTest):
         for args, code, shown in cases:
             pid, master = self.spawn(args)
             try:
-                got = b''
-                while select.select([master], [], [], 20)[0]:
-                    chunk = read_chunk(master)
-                    if not chunk:
-                        break
-                    got += chunk
+                got = self.read_until(master, None)
                 status = self.wait(pid)
             finally:
                 os.close(master)

@@ -1,7 +1,8 @@
 // The interface of the error lookup server: what a provider that loads the
-// server's library needs to reach its error lookup object. The library
-// exports the five entry points at the end of this file and nothing else;
-// every type, code and helper above them is defined here, in the caller.
+// server's library, mdxerrorlookup.so (installed beside clientlib), needs
+// to reach its error lookup object. The library exports the five entry
+// points at the end of this file and nothing else; every type, code and
+// helper above them is defined here, in the caller.
 //
 // Rules of the interface:
 // * Objects are reached through interfaces, classes of pure virtual
@@ -21,13 +22,6 @@
 // * The objects are made for one thread at a time (their reference counts
 //   are plain counters); the library's own counts of live objects and
 //   server locks may be changed from any thread.
-//
-// The library mdxerrorlookup_server (mdxerrorlookup/) holds the error lookup server of an MDX
-// provider, which the library mdxerrorlookup.so holds whole (its interface
-// error_lookup_interface.h: identifiers, results, texts, the interfaces and the five entry points
-// it alone exports): the class factory, the error lookup object and its inner object, the
-// live-object and server-lock counts, the class registration files (docs/class-registration.md),
-// the help file beside the provider's library.
 #pragma once
 
 #include <cstddef>
@@ -182,7 +176,9 @@ HRESULT DllCanUnloadNow();
 HRESULT DllGetClassObject(const Identifier& classId, const Identifier& interfaceId, void** object);
 
 // Writes the registration of ErrorLookupClassId, naming this library's
-// file (docs/class-registration.md); E_FAIL on any failure.
+// file: the user's own file $HOME/.calder/CLSID/{...}, named by the class
+// identifier's text form, with the line
+// "InprocServer32/(default)=<path of the library>"; E_FAIL on any failure.
 HRESULT DllRegisterServer();
 
 // Removes the registration of ErrorLookupClassId; E_FAIL when there is

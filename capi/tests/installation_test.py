@@ -162,6 +162,28 @@ class InstalledTree(unittest.TestCase):
                 for name in forbidden:
                     self.assertNotIn(name.decode(), line, relative)
 
+    def test_the_installed_headers_name_installed_files_alone(self):
+        # A header's reader has the installed tree, not the sources: every
+        # file or folder a header names (a relative path, or a name with a
+        # source or document suffix; not a quoted text, an #include <...>,
+        # or a path from the root or from $HOME) is one the tree holds.
+        installed = set()
+        for folder, folders, names in os.walk(self.prefix):
+            for name in folders + names:
+                installed.add(os.path.relpath(os.path.join(folder, name), self.prefix))
+        named = re.compile(r"(?<![\w$/.{<-])(?:[A-Za-z_][\w.-]*/(?:[\w.-]+/?)*"
+                           r"|[\w-]+\.(?:h|hpp|c|cc|cpp|md|txt|py|cmake|json))(?![\w/])")
+        headers = [p for p in installed if p.startswith(ARGS.includedir + "/") and p.endswith(".h")]
+        self.assertTrue(headers, "no header installed")
+        for header in sorted(headers):
+            with open(os.path.join(self.prefix, header), encoding="utf-8") as f:
+                text = f.read()
+            text = re.sub(r'#\s*include\s*<[^>]*>|"[^"\n]*"', "", text)
+            for name in sorted({m.group(0).rstrip("/") for m in named.finditer(text)}):
+                with self.subTest(header=header, name=name):
+                    self.assertTrue(any(p == name or p.endswith("/" + name) for p in installed),
+                                    f"{header} names {name}, which is not installed")
+
     def test_the_installed_key_store_tool_loads_the_cryptographic_library(self):
         keys = os.path.join(self.temporary, "keys")
         os.mkdir(keys)

@@ -154,12 +154,14 @@ std::int32_t stashbox_lockAcquire() noexcept;
 // whole time, any other code (a lock file that is a link or not the
 // owner's alone) at once, without waiting.
 std::int32_t stashbox_lockAcquireWithin(std::uint32_t timeoutMs) noexcept;
-// For a reader: as stashbox_lockAcquireWithin, except on a read-only file
-// system, where no lock file can be made and nothing can be written through
-// the store's path either. There the lock file, when one exists and a live
-// process locks it (a writer through another mount of the same files), is
-// waited for as a holder is; otherwise the result is 0 with `*withoutLock`
-// set: the reader goes on holding nothing, and releases nothing.
+// For a reader: as stashbox_lockAcquireWithin, except where no lock file
+// can be made: on a read-only file system, where nothing can be written
+// through the store's path either, and in a store directory that does not
+// exist, which holds no store to lock. There the lock file, when one exists
+// and a live process locks it (a writer through another mount of the same
+// files), is waited for as a holder is; otherwise the result is 0 with
+// `*withoutLock` set: the reader goes on holding nothing, and releases
+// nothing.
 std::int32_t stashbox_lockForReadingWithin(std::uint32_t timeoutMs, bool* withoutLock) noexcept;
 // Removes the lock file this process holds, or a stale one; refuses one
 // that a live process holds. 0, or STASHBOX_FILE_ERROR ("Unable to remove

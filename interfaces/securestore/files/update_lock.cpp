@@ -104,7 +104,8 @@ std::int32_t hold(platform::file_descriptor file, const char* path, bool created
   return STASHBOX_OK;
 }
 
-// A reader on a read-only file system: STASHBOX_LOCKED while a live
+// A reader on a read-only file system, or of a directory that does not
+// exist (which holds no store to lock): STASHBOX_LOCKED while a live
 // process locks the lock file that is there, else 0 with `*withoutLock`.
 std::int32_t readWithoutLock(const char* path, bool* withoutLock) noexcept {
   platform::file_descriptor file;
@@ -126,7 +127,7 @@ std::int32_t readWithoutLock(const char* path, bool* withoutLock) noexcept {
 }
 
 // Takes the lock; a reader (`withoutLock` given) on a read-only file system
-// may go on without it.
+// or of a missing directory may go on without it.
 std::int32_t acquire(const char* path, bool* withoutLock) noexcept {
   if (g_held.is_open()) {
     setMessage("The update lock \"%s\" is held by this process already", path);
@@ -135,7 +136,9 @@ std::int32_t acquire(const char* path, bool* withoutLock) noexcept {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     platform::file_descriptor file;
     int rc = platform::create_owned_file(path, owner(), &file);
-    if (rc == EROFS && withoutLock != nullptr) return readWithoutLock(path, withoutLock);
+    if ((rc == EROFS || rc == ENOENT) && withoutLock != nullptr) {
+      return readWithoutLock(path, withoutLock);
+    }
     const bool created = rc == 0;
     if (rc == EEXIST) {
       rc = platform::open_owned_file(path, platform::owned_file_access::read_write, owner(), &file);

@@ -163,5 +163,31 @@ TEST_F(UpdateLock, ALockFileThatIsNotTheOwnersAloneIsRefused) {
       0u);
 }
 
+TEST_F(UpdateLock, AReaderOfAMissingDirectoryGoesOnWithoutTheLock) {
+  // A reader of a store that is there takes the lock.
+  bool withoutLock = true;
+  EXPECT_EQ(stashbox_lockForReadingWithin(0, &withoutLock), STASHBOX_OK);
+  EXPECT_FALSE(withoutLock);
+  EXPECT_TRUE(stashbox_holdsLock());
+  EXPECT_EQ(stashbox_lockRemove(), STASHBOX_OK);
+  // A directory that does not exist holds no store to lock: the reader
+  // holds nothing and makes nothing; a writer is refused there as before.
+  const std::string missing = file("missing");
+  StashBoxSetConfiguration("WYD", missing.c_str(), missing.c_str());
+  withoutLock = false;
+  EXPECT_EQ(stashbox_lockForReadingWithin(10000, &withoutLock), STASHBOX_OK)
+      << stashbox_lastMessage();
+  EXPECT_TRUE(withoutLock);
+  EXPECT_FALSE(stashbox_holdsLock());
+  EXPECT_EQ(stashbox_lockAcquireWithin(0), STASHBOX_FILE_ERROR);
+  EXPECT_EQ(std::string(stashbox_lastMessage())
+                .find("Unable to open \"" + missing + "/KVLT_WYD.LCK\" for write"),
+            0u)
+      << stashbox_lastMessage();
+  struct stat info;
+  EXPECT_NE(stat(missing.c_str(), &info), 0) << "nothing was made";
+  configure();
+}
+
 }  // namespace
 }  // namespace securestore_testing

@@ -90,8 +90,9 @@ class SecureStore {
 // owner's alone) ends the attempts at once.
 class SecureStoreLock {
  public:
-  // With `forReading`, a store on a read-only file system is read without
-  // the lock (stashbox_lockForReadingWithin): held() is then true too.
+  // With `forReading`, a store on a read-only file system, or in a
+  // directory that does not exist, is read without the lock
+  // (stashbox_lockForReadingWithin): held() is then true too.
   SecureStoreLock(std::uint32_t timeout, bool acquire, bool forReading = false) noexcept;
   ~SecureStoreLock();
   SecureStoreLock(const SecureStoreLock&) = delete;

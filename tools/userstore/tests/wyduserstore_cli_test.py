@@ -19,6 +19,7 @@ import pty
 import pwd
 import re
 import select
+import shlex
 import shutil
 import signal
 import socket
@@ -54,6 +55,7 @@ USAGE = ''.join(line + '\n' for line in [
     '  -i              interactive mode, ask for missing values',
     '  -h              this help message',
     '  -H <HOST>       assume host name <HOST>',
+    '                  (not on this system: set WYD_USE_IDENT=<HOST> in the environment instead)',
     'Commands (the command name is case insensitive):',
     '  Help',
     '        Print help message.',
@@ -93,9 +95,14 @@ KEY_RULE = ("A profile key is 1 to 48 characters (43 when the profile has a data
             "upper case.\n")
 
 
+HOST_NOTE = ("There is no -H on this system either: set WYD_USE_IDENT=<HOST> in the environment "
+             "to use the store of host name <HOST>.\n")
+
+
 def error_line(code, message):
-    """The final error line; after an invalid key, the line with the key's rule."""
-    return 'Error %d: %s.\n' % (code, message) + (KEY_RULE if code == 91003 else '')
+    """The final error line; after an invalid key, the line with the key's rule, after
+    -H what stands in for it."""
+    return 'Error %d: %s.\n' % (code, message) + {91003: KEY_RULE, 91113: HOST_NOTE}.get(code, '')
 
 
 class Home:
@@ -204,6 +211,7 @@ class CommandLine(StoreTest):
             (['listfromdir'], 91114, 'Store directory missing for command listfromdir'),
             (['AddFromDir', 'a', 'b'], 91108, 'Too many arguments for command AddFromDir'),
             (['-H', 'host', 'list'], 91113, 'Option -H is invalid for Windows'),
+            (['-v', '-H'], 91113, 'Option -H is invalid for Windows'),
             (['SET', 'k', 'h:1', 'u'], 91112,
              'Password argument missing for command set in non-interactive mode'),
             (['set', 'k/1', 'h:1', 'u', 'p'], 91003, 'Invalid secure store key'),
@@ -777,6 +785,22 @@ class OtherStores(StoreTest):
         finally:
             source.remove()
 
+    def test_a_directory_that_does_not_exist_holds_no_profile(self):
+        # Listed as an empty store (no lock file can be made there, and none
+        # is needed: there is nothing to lock); nothing is created.
+        missing = os.path.join(self.home.path, 'Ablage-\u00f6', 'store')
+        empty = 'DATA FILE       : %s/KVLT_WYD.DAT\n\n' % missing
+        cases = [
+            (['listfromdir', missing], empty),
+            (['-v', 'listfromdir', missing],
+             'Store directory: %s\n' % missing + empty +
+             'ACTIVE RECORDS  : 0\nDELETED RECORDS : 0\n'),
+            (['-x', 'addfromdir', missing], empty),
+        ]
+        for args, out in cases:
+            self.assertEqual(self.run_tool(*args), (100, out, ''), args)
+            self.assertFalse(os.path.exists(os.path.dirname(missing)), args)
+
     def test_store_path_and_identity(self):
         target = tempfile.mkdtemp()
         try:
@@ -918,9 +942,10 @@ class Terminal(StoreTest):
         return pid, master
 
     def read_until(self, master, text, seconds=20):
+        """What the terminal shows until `text` (None: until the program's end)."""
         got = b''
         deadline = time.monotonic() + seconds
-        while text.encode() not in got:
+        while text is None or text.encode() not in got:
             left = deadline - time.monotonic()
             if left <= 0:
                 self.fail('no %r in %r' % (text, got))
@@ -944,6 +969,26 @@ class Terminal(StoreTest):
 
     def echo(self, master):
         return bool(termios.tcgetattr(master)[3] & termios.ECHO)
+
+    def test_what_a_terminal_shows_without_a_profile_or_a_store(self):
+        # In an empty HOME: a delete that finds nothing shows nothing; a
+        # folder that does not exist lists as an empty store; -H names what
+        # stands in for it. Standard output and error share the terminal.
+        missing = os.path.join(self.home.path, 'no-store')
+        cases = [
+            (['delete', 'nokey'], 100, ''),
+            (['listfromdir', missing], 100, 'DATA FILE       : %s/KVLT_WYD.DAT\n\n' % missing),
+            (['-H', 'myhost', 'list'], 1, error_line(91113, 'Option -H is invalid for Windows')),
+        ]
+        for args, code, shown in cases:
+            pid, master = self.spawn(args)
+            try:
+                got = self.read_until(master, None)
+                status = self.wait(pid)
+            finally:
+                os.close(master)
+            self.assertEqual((os.waitstatus_to_exitcode(status), got.decode()),
+                             (code, shown.replace('\n', '\r\n')), args)
 
     def test_prompt_without_echo(self):
         pid, master = self.spawn(['-i', '-x', 'set', 'k1', 'h:1', 'u1'])
@@ -989,6 +1034,38 @@ class Terminal(StoreTest):
                          (1, 'Password:', error_line(91201, "System call 'read' failed, "
                                                     'rc=61:No data available')))
         self.assertEqual(self.run_tool('list', 'k2'), (100, 'KEY k2 NOT FOUND\n', ''))
+
+
+class Readme(StoreTest):
+    """The README's session with the tool, replayed in an empty HOME."""
+
+    def session(self):
+        """The README's commands with the lines each shows after it."""
+        with open(os.path.join(SOURCE, 'README.md'), encoding='utf-8') as f:
+            section = f.read().split('\n## Connection profiles with `wyduserstore`\n', 1)[1]
+        steps, in_block = [], False
+        for text in section.split('\n## ', 1)[0].splitlines():
+            if text.startswith('    $ '):
+                in_block = True
+                steps.append((text[6:], []))
+            elif in_block and (text.startswith('    ') or text == ''):
+                steps[-1][1].append(text[4:])
+            else:
+                in_block = False
+        return steps
+
+    def test_the_session_prints_what_it_shows(self):
+        steps = self.session()
+        self.assertGreaterEqual(len(steps), 5, steps)
+        for command, shown in steps:
+            args = shlex.split(command)
+            self.assertEqual(args[0], 'wyduserstore', command)
+            # The store of the README's user is this test's; a password
+            # asked for is typed (without echo: the README shows none).
+            expected = re.sub(r'/home/\w+/\.calder/\.wyd/\w+/S-1-22-1-\d+', self.home.store,
+                              '\n'.join(shown).rstrip('\n'))
+            rc, out, err = self.run_tool(*args[1:], stdin=b'typed secret\n')
+            self.assertEqual((rc, out.rstrip('\n'), err), (0, expected, ''), command)
 
 
 @unittest.skipUnless(HAVE_REFERENCE, 'the store reference is not in this source tree')

@@ -43,6 +43,7 @@ void printError(const zqtc::exception& e) {
     err.write(message.data() + at, static_cast<std::streamsize>(message.size() - at));
     err << ".\n";
     if (e.error_code() == kInvalidKeyCode) err << kProfileKeyRule << "\n";
+    if (e.error_code() == kHostOptionCode) err << kHostOptionNote << "\n";
   }
   err.flush();
 }

@@ -14,6 +14,7 @@ constexpr const char* kUsage[] = {
     "  -i              interactive mode, ask for missing values",
     "  -h              this help message",
     "  -H <HOST>       assume host name <HOST>",
+    "                  (not on this system: set WYD_USE_IDENT=<HOST> in the environment instead)",
     "Commands (the command name is case insensitive):",
     "  Help",
     "        Print help message.",

@@ -31,3 +31,9 @@ inline constexpr std::size_t kMaxKeyLengthWithDatabase = 43;
 inline constexpr char kProfileKeyRule[] =
     "A profile key is 1 to 48 characters (43 when the profile has a database name) of the letters "
     "A-Z and a-z, the digits 0-9, '-', '.' and '_'; letters are stored in upper case.";
+
+// The line the program entry prints after 91113: what stands in for -H here.
+inline constexpr std::int32_t kHostOptionCode = 91113;
+inline constexpr char kHostOptionNote[] =
+    "There is no -H on this system either: set WYD_USE_IDENT=<HOST> in the environment to use "
+    "the store of host name <HOST>.";

@@ -363,7 +363,7 @@ class Commands(KeyStoreToolTest):
             (['-p', PASSWORD, 'import', good, longer], {},
              'Error: The password given with the command is longer than 1024 bytes.\n'),
         ]
-        before = sorted(os.listdir(self.home))
+        before = os.listdir(self.home)
         for args, env, message in cases:
             for where in ([], ['--filename', self.store('new.dat')]):
                 with self.subTest(args=[a[:24] for a in where + args], env=env):
@@ -373,9 +373,15 @@ class Commands(KeyStoreToolTest):
                         del environment[k]
                     done = subprocess.run([PROGRAM, *where, *args], capture_output=True, env=environment,
                                           timeout=TIMEOUT, cwd=self.home)
-                    self.assertEqual((done.returncode, done.stdout.decode(), done.stderr.decode()),
-                                     (255, message, ''))
-                    self.assertEqual(sorted(os.listdir(self.home)), before)
+                    # What a case left behind goes, so that each case is
+                    # judged alone.
+                    left = sorted(set(os.listdir(self.home)) - set(before))
+                    for name in left:
+                        shutil.rmtree(os.path.join(self.home, name), ignore_errors=True)
+                        if os.path.exists(os.path.join(self.home, name)):
+                            os.remove(os.path.join(self.home, name))
+                    self.assertEqual((done.returncode, done.stdout.decode(), done.stderr.decode(), left),
+                                     (255, message, '', []))
         # Nothing was left to get in the way of the first store.
         rc, out, err = self.run_tool('-p', PASSWORD, 'import', bad_first.replace('bad-first', 'good'))
         self.assertEqual((rc, out, err), (0, "Successfully imported key 'k' with ID '%s' from file '%s'.\n"

@@ -1003,6 +1003,56 @@ class Secrets(KeyStoreToolTest):
                                                 "Added key 'k' with ID '%s'.\n" % key_id)
         self.assertEqual(self.listing(password=typed), '%s  k\n' % key_id)
 
+    def run_on_terminal(self, args, answers):
+        """The tool run on a pseudo-terminal, each answer typed after its
+        prompt: (exit code, what it printed, standard error, what the
+        terminal echoed), the echo checked off at each prompt and on at the
+        end."""
+        master, slave = os.openpty()
+        try:
+            tool = subprocess.Popen([PROGRAM, *args], stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    env=self.environment(), cwd=self.home)
+            os.close(slave)
+            try:
+                out = b''
+                for prompt, answer in answers:
+                    out = read_until(self, tool.stdout.fileno(), prompt, out)
+                    self.assertFalse(termios.tcgetattr(master)[3] & termios.ECHO, 'the echo is off')
+                    os.write(master, (answer + '\n').encode())
+                rest, err = tool.communicate(timeout=TIMEOUT)
+            finally:
+                if tool.poll() is None:
+                    tool.kill()
+                    tool.wait()
+            echoed = pending_output(master)
+            self.assertTrue(termios.tcgetattr(master)[3] & termios.ECHO, 'the echo is back on')
+        finally:
+            os.close(master)
+        return tool.returncode, (out + rest).decode(), err.decode(), echoed
+
+    def test_an_import_on_a_terminal_into_no_store_reads_its_first_key_before_making_one(self):
+        key_id = str(uuid.uuid4())
+        private, public = key_pair(0)
+        keys = self.store('keys.txt')
+        with open(keys, 'w') as f:
+            f.write('ID=%s,Name=k,EncryptedPrivateValue=%s,PublicValue=%s;'
+                    % (key_id, encrypt_private_value(private, 'Typed2026pw'), public.hex()))
+        decrypt = 'Enter password to decrypt private key(s):'
+        # A wrong key password: no store password is asked for, nothing made.
+        rc, out, err, echoed = self.run_on_terminal(['Import', keys], [(decrypt, 'Wrong2026pw')])
+        self.assertEqual((rc, out, err), (255, decrypt + '\nFailed to decrypt private key -- HMAC check failed. '
+                                               'The provided password may be incorrect.\n', ''))
+        self.assertNotIn(b'Wrong2026pw', echoed)
+        self.assertEqual(sorted(os.listdir(self.home)), ['keyfiles', 'keys.txt'])
+        # The right one: then the new store's password, twice.
+        rc, out, err, _ = self.run_on_terminal(['Import', keys], [
+            (decrypt, 'Typed2026pw'), ('Enter password for key store:', PASSWORD),
+            ('Reenter password for key store:', PASSWORD)])
+        self.assertEqual((rc, out, err), (0, decrypt + '\nEnter password for key store:\nReenter password for key '
+                                             "store:\nSuccessfully imported key 'k' with ID '%s' from file '%s'.\n"
+                                             % (key_id, keys), ''))
+        self.assertEqual(self.run_tool('-p', PASSWORD, 'list'), (0, '%s  k\n' % key_id, ''))
+
     def test_a_bad_key_text_is_shown_without_its_private_values(self):
         a = str(uuid.uuid4())
         private, public = key_pair(0)

@@ -931,7 +931,8 @@ class KeyTextsMadeWithOpenssl(KeyStoreToolTest):
         pem = openssl('pkey', '-inform', 'DER', '-outform', 'PEM', data=private).decode()
         a = str(uuid.uuid4())
         cases = [
-            (key_text(a, 'k', private=usual.hex(), public=usual_public.hex()), 'Error: Invalid private key value.\n'),
+            (key_text(a, 'k', private=usual.hex(), public=usual_public.hex()),
+             'Error: Invalid private key value.\n'),
             (key_text(a, 'k', private=openssl('pkcs8', '-topk8', '-nocrypt', '-inform', 'DER', '-outform', 'DER',
                                               data=usual).hex(), public=pkcs1_public.hex()),
              'Error: Invalid public key value.\n'),

@@ -27,7 +27,8 @@ class KeyStore;
 // is read before the store is made (readFirstKey: false, after its message,
 // when it does not read; a text of blanks alone has none).
 struct ImportText {
-  ImportText(const char* importText, std::size_t importLength) noexcept : text(importText), length(importLength) {}
+  ImportText(const char* importText, std::size_t importLength) noexcept
+      : text(importText), length(importLength) {}
 
   const char* text;
   std::size_t length;

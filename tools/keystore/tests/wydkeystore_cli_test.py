@@ -948,14 +948,20 @@ class KeyTextsMadeWithOpenssl(KeyStoreToolTest):
 
 class Secrets(KeyStoreToolTest):
 
-    def test_passwords_on_the_command_line_leave_the_argument_memory_at_once(self):
-        self.add(str(uuid.uuid4()), 'seed')
-        key_id = str(uuid.uuid4())
+    def encrypted_key_file(self, key_id, password):
+        """A file of one key 'k' whose private value is encrypted under
+        `password`."""
         private, public = key_pair(0)
         keys = self.store('keys.txt')
         with open(keys, 'w') as f:
             f.write('ID=%s,Name=k,EncryptedPrivateValue=%s,PublicValue=%s;'
-                    % (key_id, encrypt_private_value(private, 'Typed2026pw'), public.hex()))
+                    % (key_id, encrypt_private_value(private, password), public.hex()))
+        return keys
+
+    def test_passwords_on_the_command_line_leave_the_argument_memory_at_once(self):
+        self.add(str(uuid.uuid4()), 'seed')
+        key_id = str(uuid.uuid4())
+        keys = self.encrypted_key_file(key_id, 'Typed2026pw')
         # While the tool waits for the private key password, long after it
         # read its command line: what other processes see of that.
         tool = subprocess.Popen([PROGRAM, '-p', PASSWORD, '--filename', self.store(), 'Import', keys],
@@ -977,31 +983,13 @@ class Secrets(KeyStoreToolTest):
     def test_passwords_typed_on_a_terminal_show_nowhere(self):
         typed = 'Typed\u00e42026'
         key_id = str(uuid.uuid4())
-        master, slave = os.openpty()
-        try:
-            tool = subprocess.Popen([PROGRAM, '--filename', self.store(), 'Add', key_text(key_id, 'k')],
-                                    stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                    env=self.environment(), cwd=self.home)
-            os.close(slave)
-            try:
-                out = b''
-                for prompt in ('Enter password for key store:', 'Reenter password for key store:'):
-                    out = read_until(self, tool.stdout.fileno(), prompt, out)
-                    self.assertFalse(termios.tcgetattr(master)[3] & termios.ECHO, 'the echo is off')
-                    os.write(master, (typed + '\n').encode())
-                rest, err = tool.communicate(timeout=TIMEOUT)
-            finally:
-                if tool.poll() is None:
-                    tool.kill()
-                    tool.wait()
-            echoed = pending_output(master)
-            self.assertTrue(termios.tcgetattr(master)[3] & termios.ECHO, 'the echo is back on')
-        finally:
-            os.close(master)
-        self.assertEqual((tool.returncode, err), (0, b''))
+        rc, out, err, echoed = self.run_on_terminal(
+            ['--filename', self.store(), 'Add', key_text(key_id, 'k')],
+            [('Enter password for key store:', typed), ('Reenter password for key store:', typed)])
+        self.assertEqual((rc, err), (0, ''))
         self.assertNotIn(typed.encode(), echoed)
-        self.assertEqual((out + rest).decode(), 'Enter password for key store:\nReenter password for key store:\n'
-                                                "Added key 'k' with ID '%s'.\n" % key_id)
+        self.assertEqual(out, 'Enter password for key store:\nReenter password for key store:\n'
+                              "Added key 'k' with ID '%s'.\n" % key_id)
         self.assertEqual(self.listing(password=typed), '%s  k\n' % key_id)
 
     def run_on_terminal(self, args, answers):
@@ -1033,11 +1021,7 @@ class Secrets(KeyStoreToolTest):
 
     def test_an_import_on_a_terminal_into_no_store_reads_its_first_key_before_making_one(self):
         key_id = str(uuid.uuid4())
-        private, public = key_pair(0)
-        keys = self.store('keys.txt')
-        with open(keys, 'w') as f:
-            f.write('ID=%s,Name=k,EncryptedPrivateValue=%s,PublicValue=%s;'
-                    % (key_id, encrypt_private_value(private, 'Typed2026pw'), public.hex()))
+        keys = self.encrypted_key_file(key_id, 'Typed2026pw')
         decrypt = 'Enter password to decrypt private key(s):'
         # A wrong key password: no store password is asked for, nothing made.
         rc, out, err, echoed = self.run_on_terminal(['Import', keys], [(decrypt, 'Wrong2026pw')])

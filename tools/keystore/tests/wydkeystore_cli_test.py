@@ -100,6 +100,12 @@ USAGE = ''.join(line + '\n' for line in [
     'library keeps its key files there, and without it no key store can be opened.',
 ])
 
+# The line after a refused key value.
+KEY_FORMS = ('PrivateValue takes an RSA private key as PKCS #8 and PublicValue its public key as X.509 '
+             'SubjectPublicKeyInfo, each DER bytes in hexadecimal (openssl pkcs8 -topk8 -nocrypt -outform DER '
+             'turns a PKCS #1 private key into PKCS #8).\n')
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'README.md')
+
 DAMAGED = ('Error: The key store file is damaged: keys in it cannot be read. Restore the file '
            'from a copy, or give those keys up with "Remove --uuid <ID>" (each ID that List names '
            'as failed).\n')
@@ -331,6 +337,56 @@ class Commands(KeyStoreToolTest):
         rc, out, _ = self.run_tool('-p', 'weakpassword', '--filename', self.store('new.dat'), 'Add',
                                    key_text(str(uuid.uuid4()), 'x'))
         self.assertEqual((rc, out), (255, 'Error: Weak password. ' + WEAK + '\n'))
+
+    def test_a_refused_add_or_import_creates_nothing(self):
+        """A store, or its folders, is made only by a command that stores
+        into it: a refusal leaves the user's files as they were, and a later
+        command with a strong password makes the store as the first."""
+        key_id = str(uuid.uuid4())
+        good = self.store('good.txt')
+        with open(good, 'w') as f:
+            f.write(key_text(key_id, 'k'))
+        bad_first = self.store('bad-first.txt')
+        with open(bad_first, 'w') as f:
+            f.write(key_text(str(uuid.uuid4()), 'bad', public='00') + key_text(str(uuid.uuid4()), 'later', 1))
+        hint = ('KRYFORDIR must name an existing folder (the cryptographic library\'s key-file folder): it is not '
+                'set.\n')
+        longer = 'Aa1' * 342
+        weak = 'Error: Weak password. ' + WEAK + '\n'
+        cases = [
+            (['-p', 'weakpw', '--skip-validation', 'add', key_text(key_id, 'k')], {}, weak),
+            (['-p', 'weakpw', 'Add', key_text(key_id, 'k')], {}, weak),
+            (['-p', 'weakpw', 'import', good], {}, weak),
+            (['-p', PASSWORD, '--skip-validation', 'Add', key_text(key_id, 'k')], {'KRYFORDIR': None},
+             'Error: Failed to load the crypto provider.\n' + hint),
+            (['-p', PASSWORD, 'import', bad_first], {}, 'Error: Invalid public key value.\n' + KEY_FORMS),
+            (['-p', PASSWORD, 'import', good, longer], {},
+             'Error: The password given with the command is longer than 1024 bytes.\n'),
+        ]
+        before = os.listdir(self.home)
+        for args, env, message in cases:
+            for where in ([], ['--filename', self.store('new.dat')]):
+                with self.subTest(args=[a[:24] for a in where + args], env=env):
+                    environment = self.environment()
+                    environment.update({k: v for k, v in env.items() if v is not None})
+                    for k in (k for k, v in env.items() if v is None):
+                        del environment[k]
+                    done = subprocess.run([PROGRAM, *where, *args], capture_output=True, env=environment,
+                                          timeout=TIMEOUT, cwd=self.home)
+                    # What a case left behind goes, so that each case is
+                    # judged alone.
+                    left = sorted(set(os.listdir(self.home)) - set(before))
+                    for name in left:
+                        shutil.rmtree(os.path.join(self.home, name), ignore_errors=True)
+                        if os.path.exists(os.path.join(self.home, name)):
+                            os.remove(os.path.join(self.home, name))
+                    self.assertEqual((done.returncode, done.stdout.decode(), done.stderr.decode(), left),
+                                     (255, message, '', []))
+        # Nothing was left to get in the way of the first store.
+        rc, out, err = self.run_tool('-p', PASSWORD, 'import', bad_first.replace('bad-first', 'good'))
+        self.assertEqual((rc, out, err), (0, "Successfully imported key 'k' with ID '%s' from file '%s'.\n"
+                                             % (key_id, good), ''))
+        self.assertEqual(self.run_tool('-p', PASSWORD, 'list'), (0, '%s  k\n' % key_id, ''))
 
     def test_list_remove_by_name_pattern_and_by_uuid(self):
         ids = [str(uuid.uuid4()) for _ in range(4)]
@@ -746,7 +802,7 @@ class ExportImport(KeyStoreToolTest):
         rc, out, _ = self.run_tool('-p', PASSWORD, '--filename', self.store(), 'import', import_file)
         self.assertEqual((rc, out), (255, "Error: A key with ID '%s' already exists in store.\n"
                                           "Successfully imported key 'b' with ID '%s' from file '%s'.\n"
-                                          'Error: Invalid public key value.\n' % (a, b, import_file)))
+                                          'Error: Invalid public key value.\n' % (a, b, import_file) + KEY_FORMS))
         self.assertEqual(self.listing(), '%s  a\n%s  b\n' % (a, b))
         for name, message in ((self.store('none.txt'), "Error: Failed to open import file '%s'.\n"),
                               (self.store('empty.txt'), "Error: Failed to read import file '%s'.\n")):
@@ -764,8 +820,8 @@ class ExportImport(KeyStoreToolTest):
                                                                          public.hex()),
              0, "Added key 'x, y; z' with ID '%s'.\n" % a),
             (key_text(a, 'n', 0, public=key_pair(1)[1].hex()), 255, 'Error: Failed to validate RSA keypair.\n'),
-            (key_text(a, 'n', 0, private='00'), 255, 'Error: Invalid private key value.\n'),
-            (key_text(a, 'n', 0, private='abc'), 255, 'Error: Invalid key value.\n'),
+            (key_text(a, 'n', 0, private='00'), 255, 'Error: Invalid private key value.\n' + KEY_FORMS),
+            (key_text(a, 'n', 0, private='abc'), 255, 'Error: Invalid key value.\n' + KEY_FORMS),
             (key_text(a, ''), 255, 'Error: Name cannot be NULL.\n'),
             (key_text('1234', 'n'), 255, 'Error: Invalid key ID: 1234.\n'),
             ('Name=n, PrivateValue=00, PublicValue=00', 255, 'Error: ID cannot be NULL.\n'),
@@ -824,16 +880,88 @@ def read_until(test, fd, text, got=b'', seconds=TIMEOUT):
     return got
 
 
+class KeyTextsMadeWithOpenssl(KeyStoreToolTest):
+
+    def readme_commands(self):
+        """The shell lines of the README that make a key text with the
+        openssl command line and add it, up to that add."""
+        with open(README, encoding='utf-8') as f:
+            section = f.read().split('## Key pairs with `wydkeystore`', 1)[1]
+        lines = []
+        for line in section.splitlines():
+            if line.startswith('    $ '):
+                lines.append(line[len('    $ '):])
+                if line.startswith('    $ wydkeystore add '):
+                    return lines
+        self.fail('the README shows no add of a key text made with openssl')
+
+    def test_the_readme_commands_make_a_key_that_adds(self):
+        lines = self.readme_commands()
+        self.assertIn('openssl genpkey', lines[0])
+        script = 'set -e\n' + '\n'.join(lines) + '\n'
+        environment = self.environment(PATH=os.path.dirname(PROGRAM) + os.pathsep + os.environ.get('PATH', ''))
+        done = subprocess.run(['bash', '-c', script], input=('%s\n%s\n' % (PASSWORD, PASSWORD)).encode(),
+                              capture_output=True, env=environment, cwd=self.home, timeout=TIMEOUT)
+        out = done.stdout.decode()
+        self.assertEqual((done.returncode, done.stderr.decode()), (0, ''), out)
+        match = re.fullmatch("Enter password for key store:Reenter password for key store:"
+                             "Added key 'payroll' with ID '([0-9a-f-]{36})'.\n", out)
+        self.assertIsNotNone(match, out)
+        key_id = match.group(1)
+        # The store holds the pair of the file the README made: exported and
+        # decrypted here, the private key is that file's key as PKCS #8.
+        pem = os.path.join(self.home, 'payroll.pem')
+        self.assertEqual(stat.S_IMODE(os.stat(pem).st_mode), 0o600)
+        rc, out, _ = self.run_tool('-p', PASSWORD, 'export', 'payroll', self.store('out.txt'), PASSWORD)
+        self.assertEqual(rc, 0, out)
+        exported = open(self.store('out.txt')).read()
+        private = decrypt_private_value(re.search('EncryptedPrivateValue=(.*),', exported).group(1), PASSWORD)
+        self.assertEqual(private, openssl('pkcs8', '-topk8', '-nocrypt', '-in', pem, '-outform', 'DER'))
+        self.assertIn('ID=%s,' % key_id, exported)
+
+    def test_keys_in_other_forms_are_refused_with_the_forms_named(self):
+        private, _ = key_pair(0)
+        # A key made the usual way: `openssl genpkey -outform DER` writes a
+        # PKCS #1 private key (after its version an INTEGER, the modulus, where
+        # PKCS #8 has the algorithm's SEQUENCE).
+        usual = openssl('genpkey', '-algorithm', 'RSA', '-pkeyopt', 'rsa_keygen_bits:2048', '-outform', 'DER')
+        self.assertEqual((usual[4:7], usual[7], private[7]), (b'\x02\x01\x00', 0x02, 0x30))
+        usual_public = openssl('pkey', '-inform', 'DER', '-pubout', '-outform', 'DER', data=usual)
+        pkcs1_public = openssl('rsa', '-inform', 'DER', '-RSAPublicKey_out', '-outform', 'DER', data=usual)
+        pem = openssl('pkey', '-inform', 'DER', '-outform', 'PEM', data=private).decode()
+        a = str(uuid.uuid4())
+        cases = [
+            (key_text(a, 'k', private=usual.hex(), public=usual_public.hex()),
+             'Error: Invalid private key value.\n'),
+            (key_text(a, 'k', private=openssl('pkcs8', '-topk8', '-nocrypt', '-inform', 'DER', '-outform', 'DER',
+                                              data=usual).hex(), public=pkcs1_public.hex()),
+             'Error: Invalid public key value.\n'),
+            (key_text(a, 'k', private=pem.replace('\n', '')), 'Error: Invalid key value.\n'),
+            (key_text(a, 'k', public='30 82'), 'Error: Invalid public key value.\n'),
+        ]
+        for text, message in cases:
+            with self.subTest(message=message, text=text[:80]):
+                self.assertEqual(self.run_tool('-p', PASSWORD, 'Add', text), (255, message + KEY_FORMS, ''))
+        # Refused before the store is asked for: nothing is made.
+        self.assertFalse(os.path.exists(os.path.join(self.home, '.calder')))
+
+
 class Secrets(KeyStoreToolTest):
 
-    def test_passwords_on_the_command_line_leave_the_argument_memory_at_once(self):
-        self.add(str(uuid.uuid4()), 'seed')
-        key_id = str(uuid.uuid4())
+    def encrypted_key_file(self, key_id, password):
+        """A file of one key 'k' whose private value is encrypted under
+        `password`."""
         private, public = key_pair(0)
         keys = self.store('keys.txt')
         with open(keys, 'w') as f:
             f.write('ID=%s,Name=k,EncryptedPrivateValue=%s,PublicValue=%s;'
-                    % (key_id, encrypt_private_value(private, 'Typed2026pw'), public.hex()))
+                    % (key_id, encrypt_private_value(private, password), public.hex()))
+        return keys
+
+    def test_passwords_on_the_command_line_leave_the_argument_memory_at_once(self):
+        self.add(str(uuid.uuid4()), 'seed')
+        key_id = str(uuid.uuid4())
+        keys = self.encrypted_key_file(key_id, 'Typed2026pw')
         # While the tool waits for the private key password, long after it
         # read its command line: what other processes see of that.
         tool = subprocess.Popen([PROGRAM, '-p', PASSWORD, '--filename', self.store(), 'Import', keys],
@@ -855,18 +983,31 @@ class Secrets(KeyStoreToolTest):
     def test_passwords_typed_on_a_terminal_show_nowhere(self):
         typed = 'Typed\u00e42026'
         key_id = str(uuid.uuid4())
+        rc, out, err, echoed = self.run_on_terminal(
+            ['--filename', self.store(), 'Add', key_text(key_id, 'k')],
+            [('Enter password for key store:', typed), ('Reenter password for key store:', typed)])
+        self.assertEqual((rc, err), (0, ''))
+        self.assertNotIn(typed.encode(), echoed)
+        self.assertEqual(out, 'Enter password for key store:\nReenter password for key store:\n'
+                              "Added key 'k' with ID '%s'.\n" % key_id)
+        self.assertEqual(self.listing(password=typed), '%s  k\n' % key_id)
+
+    def run_on_terminal(self, args, answers):
+        """The tool run on a pseudo-terminal, each answer typed after its
+        prompt: (exit code, what it printed, standard error, what the
+        terminal echoed), the echo checked off at each prompt and on at the
+        end."""
         master, slave = os.openpty()
         try:
-            tool = subprocess.Popen([PROGRAM, '--filename', self.store(), 'Add', key_text(key_id, 'k')],
-                                    stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            tool = subprocess.Popen([PROGRAM, *args], stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                     env=self.environment(), cwd=self.home)
             os.close(slave)
             try:
                 out = b''
-                for prompt in ('Enter password for key store:', 'Reenter password for key store:'):
+                for prompt, answer in answers:
                     out = read_until(self, tool.stdout.fileno(), prompt, out)
                     self.assertFalse(termios.tcgetattr(master)[3] & termios.ECHO, 'the echo is off')
-                    os.write(master, (typed + '\n').encode())
+                    os.write(master, (answer + '\n').encode())
                 rest, err = tool.communicate(timeout=TIMEOUT)
             finally:
                 if tool.poll() is None:
@@ -876,11 +1017,26 @@ class Secrets(KeyStoreToolTest):
             self.assertTrue(termios.tcgetattr(master)[3] & termios.ECHO, 'the echo is back on')
         finally:
             os.close(master)
-        self.assertEqual((tool.returncode, err), (0, b''))
-        self.assertNotIn(typed.encode(), echoed)
-        self.assertEqual((out + rest).decode(), 'Enter password for key store:\nReenter password for key store:\n'
-                                                "Added key 'k' with ID '%s'.\n" % key_id)
-        self.assertEqual(self.listing(password=typed), '%s  k\n' % key_id)
+        return tool.returncode, (out + rest).decode(), err.decode(), echoed
+
+    def test_an_import_on_a_terminal_into_no_store_reads_its_first_key_before_making_one(self):
+        key_id = str(uuid.uuid4())
+        keys = self.encrypted_key_file(key_id, 'Typed2026pw')
+        decrypt = 'Enter password to decrypt private key(s):'
+        # A wrong key password: no store password is asked for, nothing made.
+        rc, out, err, echoed = self.run_on_terminal(['Import', keys], [(decrypt, 'Wrong2026pw')])
+        self.assertEqual((rc, out, err), (255, decrypt + '\nFailed to decrypt private key -- HMAC check failed. '
+                                               'The provided password may be incorrect.\n', ''))
+        self.assertNotIn(b'Wrong2026pw', echoed)
+        self.assertEqual(sorted(os.listdir(self.home)), ['keyfiles', 'keys.txt'])
+        # The right one: then the new store's password, twice.
+        rc, out, err, _ = self.run_on_terminal(['Import', keys], [
+            (decrypt, 'Typed2026pw'), ('Enter password for key store:', PASSWORD),
+            ('Reenter password for key store:', PASSWORD)])
+        self.assertEqual((rc, out, err), (0, decrypt + '\nEnter password for key store:\nReenter password for key '
+                                             "store:\nSuccessfully imported key 'k' with ID '%s' from file '%s'.\n"
+                                             % (key_id, keys), ''))
+        self.assertEqual(self.run_tool('-p', PASSWORD, 'list'), (0, '%s  k\n' % key_id, ''))
 
     def test_a_bad_key_text_is_shown_without_its_private_values(self):
         a = str(uuid.uuid4())

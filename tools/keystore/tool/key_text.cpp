@@ -32,6 +32,17 @@ constexpr std::size_t MAX_VALUE_LENGTH = 10240;
 constexpr std::size_t HEADER = 54;
 constexpr std::uint32_t ITERATIONS = 25000;
 
+// The line after a refused key value: the forms a key text takes.
+constexpr const char* KEY_FORMS =
+    "PrivateValue takes an RSA private key as PKCS #8 and PublicValue its public key as X.509 "
+    "SubjectPublicKeyInfo, each DER bytes in hexadecimal (openssl pkcs8 -topk8 -nocrypt -outform DER "
+    "turns a PKCS #1 private key into PKCS #8).";
+
+void sayBadValue(const char* message) {
+  say(message);
+  say(KEY_FORMS);
+}
+
 std::size_t roundUp16(std::size_t n) noexcept { return (n + 15) / 16 * 16; }
 
 void appendHex(zqtc::string& text, const std::uint8_t* bytes, std::size_t n) {
@@ -178,10 +189,10 @@ bool validateKeyPair(const Crypto::Buffer& publicKey, const Crypto::Buffer& priv
     e.set_handled();
     switch (e.error_code()) {
       case Crypto::ErrorCode::RSA_PUBLIC_KEY_IMPORT:
-        say("Error: Invalid public key value.");
+        sayBadValue("Error: Invalid public key value.");
         break;
       case Crypto::ErrorCode::RSA_PRIVATE_KEY_IMPORT:
-        say("Error: Invalid private key value.");
+        sayBadValue("Error: Invalid private key value.");
         break;
       case Crypto::ErrorCode::RSA_KEYPAIR_VALIDATION:
         say("Error: Failed to validate RSA keypair.");
@@ -343,7 +354,7 @@ bool readKeyText(const char* text, std::size_t length, std::size_t* position, OR
     } else if (equalsIgnoringCase(name, "PrivateValue")) {
       if (!v.empty()) {
         if (!decodeHexValue(v, privateValue)) {
-          say("Error: Invalid key value.");
+          sayBadValue("Error: Invalid key value.");
           return false;
         }
       }
@@ -362,7 +373,7 @@ bool readKeyText(const char* text, std::size_t length, std::size_t* position, OR
     } else if (equalsIgnoringCase(name, "PublicValue")) {
       if (!v.empty()) {
         if (!decodeHexValue(v, publicValue)) {
-          say("Error: Invalid public key value.");
+          sayBadValue("Error: Invalid public key value.");
           return false;
         }
       }

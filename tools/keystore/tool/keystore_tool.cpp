@@ -232,7 +232,7 @@ bool KeyStoreTool::readNewPassword(const char* text, bool allowEmpty, zqtc::stri
   }
 }
 
-std::int32_t KeyStoreTool::openKeyStore(bool mayCreate) {
+std::int32_t KeyStoreTool::openKeyStore(bool mayCreate, ImportText* beforeCreating) {
   if (haveFileName_) store_->setFileName(fileName_.c_str());
   Secret entered;
   const char* password = havePassword_ ? password_.c_str() : nullptr;
@@ -244,6 +244,7 @@ std::int32_t KeyStoreTool::openKeyStore(bool mayCreate) {
   }
   const bool missing = result == K::OPEN_FAILED || result == R::READ_FAILED;
   if (missing && mayCreate) {
+    if (beforeCreating != nullptr && !beforeCreating->readFirstKey()) return FAILED;
     result = store_->open(password, true);
     if (result == R::PASSWORD_REQUIRED || result == K::PASSWORD_REQUIRED) {
       readNewPassword(" for key store:", false, entered.text);
@@ -495,14 +496,31 @@ std::int32_t KeyStoreTool::exportKeys() {
   return 0;
 }
 
-std::int32_t KeyStoreTool::storeImported(KeyTextSession& session, const char* text, std::size_t length,
-                                         const char* fileName) {
-  std::size_t at = 0;
+namespace {
+
+std::size_t skipSpace(const char* text, std::size_t length, std::size_t at) {
+  while (at < length && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+  return at;
+}
+
+}  // namespace
+
+bool ImportText::readFirstKey() {
+  at = skipSpace(text, length, at);
+  return at >= length || readKeyText(text, length, &at, firstKey, session);
+}
+
+std::int32_t KeyStoreTool::storeImported(ImportText& import, const char* fileName) {
+  const char* text = import.text;
+  const std::size_t length = import.length;
+  std::size_t at = import.at;
+  ORVEX::KeyRecordHandle key = import.firstKey;
   for (;;) {
-    while (at < length && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
-    if (at >= length) return 0;
-    ORVEX::KeyRecordHandle key;
-    if (!readKeyText(text, length, &at, key, session)) return FAILED;
+    if (!key) {
+      at = skipSpace(text, length, at);
+      if (at >= length) return 0;
+      if (!readKeyText(text, length, &at, key, import.session)) return FAILED;
+    }
     if (at < length && text[at] == ';') ++at;
     const zqtc::string name = key->getName();
     const zqtc::string idText(key->getIdText());
@@ -514,6 +532,7 @@ std::int32_t KeyStoreTool::storeImported(KeyTextSession& session, const char* te
       sayNotStored(result, idText);
       if (result != K::ALREADY_EXISTS) return FAILED;
     }
+    key.reset();
   }
 }
 
@@ -535,9 +554,8 @@ std::int32_t KeyStoreTool::importKeys() {
     return FAILED;
   }
   file.close();
-  if (openKeyStore(true) != GO_ON) return FAILED;
-  if (refuseDamagedStore() != GO_ON) return FAILED;
-  KeyTextSession session;
+  ImportText import(reinterpret_cast<const char*>(content.data()), content.size());
+  KeyTextSession& session = import.session;
   session.skipValidation = skipValidation_;
   if (commandIndex_ + 2 < arguments_.size()) {
     session.password = arguments_[commandIndex_ + 2];
@@ -546,8 +564,11 @@ std::int32_t KeyStoreTool::importKeys() {
       return FAILED;
     }
   }
-  const std::int32_t result = storeImported(session, reinterpret_cast<const char*>(content.data()),
-                                            content.size(), fileName.c_str());
+  // A missing store is made only for a file whose first key reads: an
+  // import refused at its first key makes nothing.
+  if (openKeyStore(true, &import) != GO_ON) return FAILED;
+  if (refuseDamagedStore() != GO_ON) return FAILED;
+  const std::int32_t result = storeImported(import, fileName.c_str());
   store_->close();
   return result;
 }

@@ -13,13 +13,31 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "interfaces/orvex/keystore/key_record.h"
+#include "tools/keystore/tool/key_text.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
 
 namespace ORVEX {
 class KeyStore;
 }
-struct KeyTextSession;
+
+// The text of an import file (not owned), read from `at` on, with the
+// session its keys are read in. Into a store that is missing, the first key
+// is read before the store is made (readFirstKey: false, after its message,
+// when it does not read; a text of blanks alone has none).
+struct ImportText {
+  ImportText(const char* importText, std::size_t importLength) noexcept
+      : text(importText), length(importLength) {}
+
+  const char* text;
+  std::size_t length;
+  std::size_t at = 0;
+  KeyTextSession session;
+  ORVEX::KeyRecordHandle firstKey;
+
+  bool readFirstKey();
+};
 
 class KeyStoreTool {
  public:
@@ -44,7 +62,9 @@ class KeyStoreTool {
   // (`where`: the option or argument) is empty or longer than
   // MAX_PASSWORD_LENGTH.
   static bool checkGivenPassword(const zqtc::string& password, const char* where);
-  std::int32_t openKeyStore(bool mayCreate);
+  // With `beforeCreating`, a store that is missing is made only when its
+  // first key reads.
+  std::int32_t openKeyStore(bool mayCreate, ImportText* beforeCreating = nullptr);
   bool readNewPassword(const char* text, bool allowEmpty, zqtc::string& password);
   // Whether every key of the open store can be read; Add and Import write
   // nothing into a store with keys that cannot (refuseDamagedStore, which
@@ -70,8 +90,9 @@ class KeyStoreTool {
   // each, every key once, in the order first selected): 1 go on, else the
   // exit code.
   std::int32_t selectKeys(const zqtc::string& names, bool byId, zqtc::string& ids);
-  std::int32_t storeImported(KeyTextSession& session, const char* text, std::size_t length,
-                             const char* fileName);
+  // Stores the keys of `import` one after the other (its first key, when
+  // read, first).
+  std::int32_t storeImported(ImportText& import, const char* fileName);
 
   const zqtc::vector<zqtc::string>& arguments_;
   Command command_ = Command::NONE;

@@ -6,6 +6,7 @@
 #include "interfaces/orvex/impl/keystore/key_pattern.h"
 #include "interfaces/orvex/impl/keystore/object_store_impl.h"
 #include "interfaces/orvex/keystore/key_store.h"
+#include "interfaces/orvex/keystore/store_crypto.h"
 #include "interfaces/orvex/keystore/store_hold.h"
 #include "zqt/base/bad_alloc.h"
 
@@ -35,7 +36,14 @@ class KeyStoreImpl final : public KeyStore {
       if (!fileName_.empty()) {
         path = fileName_;
       } else {
-        if (!store_->getDefaultDirectory(path, create)) return K::OPEN_FAILED;
+        // The directory is made only for a store that can be made: under a
+        // strong password, with the crypto provider. Otherwise a missing
+        // directory holds no store, and the refusal says why.
+        std::int32_t refusal = R::OK;
+        if (create) refusal = isStrongPassword(password) ? store_->loadProvider() : R::WEAK_PASSWORD;
+        if (!store_->getDefaultDirectory(path, create && refusal == R::OK)) {
+          return refusal != R::OK ? refusal : K::OPEN_FAILED;
+        }
         path.append("/");
         path.append(KEY_STORE_FILE_NAME);
       }

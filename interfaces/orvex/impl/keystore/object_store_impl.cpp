@@ -1,5 +1,6 @@
 #include "interfaces/orvex/impl/keystore/object_store_impl.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "interfaces/orvex/keystore/little_endian.h"
 #include "interfaces/orvex/keystore/store_crypto.h"
 #include "interfaces/orvex/keystore/store_hold.h"
+#include "platform/owned_file.h"
 #include "zqt/base/bad_alloc.h"
 #include "zqt/base/exception.h"
 
@@ -172,19 +174,20 @@ std::int32_t ObjectStoreImpl::open(const char* path, const char* password, bool 
   resetState();
   if (password != nullptr && *password == '\0') password = nullptr;
   try {
-    if (password != nullptr && provider_ == nullptr) {
-      try {
-        provider_ = ClientEncryptionUtils::getCryptoProvider(zqtc::allocator::get_default());
-      } catch (const zqtc::exception& e) {
-        e.set_handled();
-        provider_ = nullptr;
-      }
-      if (provider_ == nullptr) return R::NO_CRYPTO_PROVIDER;
+    if (password != nullptr) {
+      const std::int32_t loaded = loadProvider();
+      if (loaded != R::OK) return loaded;
     }
     ObjectStoreFile& f = file();
     if (!f.checkDirectoryOf(path)) return R::NOT_OWNED;
-    if (!f.open(path, create ? ObjectStoreFile::MODE_CREATE : 0)) {
-      return f.isOwnedByCurrentUser() ? R::OPEN_FAILED : R::NOT_OWNED;
+    // A password that no new store takes makes no file: an existing one
+    // still opens under it, a missing one is the weak password's refusal.
+    const bool mayMakeFile = create && (password == nullptr || isStrongPassword(password));
+    if (!f.open(path, mayMakeFile ? ObjectStoreFile::MODE_CREATE : 0)) {
+      if (!f.isOwnedByCurrentUser()) return R::NOT_OWNED;
+      platform::file_facts facts;
+      if (create && !mayMakeFile && platform::path_facts(path, &facts) == ENOENT) return R::WEAK_PASSWORD;
+      return R::OPEN_FAILED;
     }
     std::int32_t result = R::OK;
     {
@@ -229,6 +232,17 @@ std::int32_t ObjectStoreImpl::open(const char* path, const char* password, bool 
     resetState();
     return R::NO_CRYPTO_PROVIDER;
   }
+}
+
+std::int32_t ObjectStoreImpl::loadProvider() {
+  if (provider_ != nullptr) return R::OK;
+  try {
+    provider_ = ClientEncryptionUtils::getCryptoProvider(zqtc::allocator::get_default());
+  } catch (const zqtc::exception& e) {
+    e.set_handled();
+    provider_ = nullptr;
+  }
+  return provider_ != nullptr ? R::OK : R::NO_CRYPTO_PROVIDER;
 }
 
 std::int32_t ObjectStoreImpl::deriveKey(const char* password) {

@@ -58,6 +58,10 @@ class ObjectStoreImpl final : public ObjectStore {
   std::int32_t hold() override;
   void release() noexcept override;
 
+  // Fetches the crypto provider once (open does so for a password):
+  // NO_CRYPTO_PROVIDER when there is none.
+  std::int32_t loadProvider();
+
   // For tests: the file offset where the next slot would be appended, and
   // the number of entries in use (link entries included).
   std::uint64_t endOfData() const noexcept { return endOfData_; }

@@ -256,7 +256,14 @@ TEST_F(ObjectStoreTest, AnEntryLongerThanItsSlotOrFileIsDamageNotAnAllocation) {
 TEST_F(ObjectStoreTest, PasswordsAndDamageAreErrorsNeverAnEmptyStore) {
   {
     ObjectStoreImpl store;
+    // A weak password makes no file: none that a later open would call an
+    // invalid store. An empty file that is there stays as it was.
+    struct stat info {};
     EXPECT_EQ(store.open(path().c_str(), "weakpassword", true), R::WEAK_PASSWORD);
+    EXPECT_NE(::stat(path().c_str(), &info), 0);
+    writeFile(path(), {});
+    EXPECT_EQ(store.open(path().c_str(), "weakpassword", true), R::WEAK_PASSWORD);
+    EXPECT_EQ(readFile(path()), Bytes{});
     ASSERT_EQ(store.open(path().c_str(), PASSWORD, true), R::OK);
     EXPECT_EQ(store.open(path().c_str(), PASSWORD, true), R::ALREADY_OPEN);
     ASSERT_EQ(store.put("k", "secret", 6, 1, 0), R::OK);

@@ -64,7 +64,37 @@ RCP<RepositoryAccess::WorkSpaceConfigFile> configFile() {
 bool requireConfigFile(const RCP<RepositoryAccess::WorkSpaceConfigFile>& theConfig) {
   if (!theConfig.isNull()) return true;
   if (advancedMode()) return false;
-  KELP_FAIL("!theConfig.isNull()", "Failed to open workspace config file.");
+  RepositoryAccess::failWithoutConfigFile();
+}
+
+// thePath as one word of a POSIX shell: in single quotes, each single
+// quote in it written as '\''.
+zqtc::string shellQuoted(const zqtc::string& thePath) {
+  zqtc::string aWord("'");
+  for (const char aCharacter : thePath) {
+    if (aCharacter == '\'') {
+      aWord.append("'\\''");
+    } else {
+      aWord.push_back(aCharacter);
+    }
+  }
+  aWord.push_back('\'');
+  return aWord;
+}
+
+// A lock that another run holds, or one that a run stopped by force left
+// behind: the commands that change the workspace fail while it is there.
+void writeOtherLock() {
+  const WorkSpace::OtherLock aLock = WorkSpace::getWorkSpace()->otherLock();
+  if (aLock.itsState == platform::lock_file_state::held) {
+    writeTraced("\nWorkspace locked by a running process (" + aLock.itsText +
+                "): commands that change the workspace fail until it ends.\n");
+  } else if (aLock.itsState == platform::lock_file_state::stale) {
+    writeTraced("\nWorkspace lock left by a process that has ended (" + aLock.itsText +
+                "): commands that change the workspace fail until it is removed.\n"
+                "Remove it with: rm " +
+                shellQuoted(aLock.itsPath) + "\n");
+  }
 }
 
 void statusWorkSpace() {
@@ -94,6 +124,7 @@ void statusWorkSpace() {
   } else {
     writeTraced("No packages tracked.\nCall \"kelp help track\" for help.\n");
   }
+  if (!advancedMode()) writeOtherLock();
   zqtc::cout().flush();
   if (isParameterSet(parameters::trace())) traceLog().flush();
 }

@@ -572,7 +572,8 @@ The tool makes no connection test when it sets a key. To check that a key works,
 
     {"lockFile", R"help(<h3>The lock file:</h3>
 Kelp prevents concurrent access to a workspace with a lock file: ".lock" in "._SYS_KELP_settings".
-After an interruption or a crash the lock file stays, and it must be deleted by hand.
+A command stopped by Ctrl-C or SIGTERM releases the lock; after a crash or a "kill -9" the lock file stays, and it must be deleted by hand.
+<a href="#status">kelp status</a> tells whether a running process holds the lock or a process that has ended left it, and shows the command that removes a lock left behind.
 Locking is switched off by
 <ol>
   <li>1) "--ignoreLockFile|--ignoreLock" or

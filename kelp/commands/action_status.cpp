@@ -6,6 +6,9 @@
 // it talks to the repository only for inactive objects. Everything goes to
 // standard output; the workspace lines, the conflict tip and the inactive
 // objects are copied into traceLog with trace (the file sections are not).
+// The workspace lines end with a note on the lock file when another run
+// holds it or a run that has ended left it behind (with the command that
+// removes it then).
 // With KELP_ADVANCED exactly "yes" every section is shown, even empty, and
 // no line carries base or version details.
 #include "kelp/base/names.h"

@@ -355,6 +355,22 @@ class StopTest(NewUserTest):
             self.assertNotIn("lock", out)
         os.remove(self.lock())
 
+    def test_the_command_that_removes_a_lock_left_behind_is_one_for_the_shell(self):
+        # A workspace whose path holds a quote, a blank, a dollar sign and
+        # letters beyond ASCII; its lock left by a run that has ended.
+        directory = self.path("it's $HOME grüße")
+        code, out, err = self.session.create_workspace(directory)
+        self.assertEqual((code, err), (0, ""), out)
+        lock = os.path.join(directory, SETTINGS, ".lock")
+        with open(lock, "w") as left:
+            left.write("name: kelp, id: 1")
+        code, out, err = self.kelp("status", cwd=directory)
+        self.assertEqual((code, err), (0, ""), out)
+        command = out.rstrip("\n").rsplit("\nRemove it with: ", 1)[1]
+        subprocess.run(["sh", "-c", command], check=True)
+        self.assertFalse(os.path.exists(lock))
+        self.assertTrue(os.path.isdir(directory))
+
 
 class ProgressTest(NewUserTest):
     COUNT = 300

@@ -449,6 +449,22 @@ TEST_F(SysFileLayerTest, NothingPassesALinkBelowTheConfiningDirectory) {
          zqtc::vector<zqtc::string> aFiles;
          sys::listFiles(thePath, aFiles);
        }},
+      // The batch of checkOut's files: its stage is the last check before
+      // the write, after whatever looked at the path earlier.
+      {"FileBatch::stage",
+       [](const zqtc::string& thePath) {
+         const zqtc::string aContent("x");
+         sys::FileBatch aBatch;
+         aBatch.stage(thePath, aContent);
+         aBatch.commit();
+       }},
+      {"FileBatch::stageEmpty",
+       [](const zqtc::string& thePath) {
+         sys::FileBatch aBatch;
+         aBatch.stageEmpty(thePath);
+         aBatch.append("x", 1);
+         aBatch.commit();
+       }},
   };
   for (const Through& aLink : kLinks) {
     const std::string aRefusal = "Refused to follow the symbolic link \"" +
@@ -468,6 +484,25 @@ TEST_F(SysFileLayerTest, NothingPassesALinkBelowTheConfiningDirectory) {
     ++anOutsideCount;
   }
   EXPECT_EQ(anOutsideCount, 2u) << "nothing made outside";
+  // A link planted after an earlier look at the path found none (as
+  // checkOut looks at a package directory before it stages the files in
+  // it) is still refused by the batch, and nothing is written through it.
+  ASSERT_EQ(mkdir(itsDirectory.file("ws/later").c_str(), 0700), 0);
+  const zqtc::string aLater = path("ws/later/f.txt");
+  EXPECT_FALSE(sys::fileExists(aLater));
+  ASSERT_EQ(rmdir(itsDirectory.file("ws/later").c_str()), 0);
+  ASSERT_EQ(symlink(itsDirectory.file("outside").c_str(), itsDirectory.file("ws/later").c_str()),
+            0);
+  const zqtc::string aContent("later");
+  sys::FileBatch aBatch;
+  EXPECT_EQ(failureOf([&] {
+              aBatch.stage(aLater, aContent);
+              aBatch.commit();
+            }),
+            "Refused to follow the symbolic link \"" + itsDirectory.file("ws/later") +
+                "\" inside the workspace.");
+  EXPECT_EQ(readWholeFile(itsDirectory.file("outside/f.txt")), "outside");
+  ASSERT_EQ(unlink(itsDirectory.file("ws/later").c_str()), 0);
   // Inside, without links, all works; unconfined, links are followed.
   sys::overwriteFile(path("ws/pkg/sub/new.txt"), zqtc::string("in"));
   EXPECT_TRUE(sys::fileExists(path("ws/pkg/sub/new.txt")));

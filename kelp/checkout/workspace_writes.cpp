@@ -103,9 +103,7 @@ WorkSpaceWrites::WorkSpaceWrites(RepositoryAccess::WorkSpace& theWorkSpace,
     : itsWorkSpace(theWorkSpace),
       itsStatusFile(theWorkSpace.getStatusFile()),
       itsOptions(theOptions) {
-  if (itsStatusFile.isNull()) {
-    KELP_FAIL("!aStatusFile.isNull()", "Failed to open workspace status file.");
-  }
+  if (itsStatusFile.isNull()) RepositoryAccess::failWithoutStatusFile();
 }
 
 void WorkSpaceWrites::prepare(const zqtc::vector<objects::ObjectId>& theWrites,

@@ -6,6 +6,9 @@
 // it talks to the repository only for inactive objects. Everything goes to
 // standard output; the workspace lines, the conflict tip and the inactive
 // objects are copied into traceLog with trace (the file sections are not).
+// The workspace lines end with a note on the lock file when another run
+// holds it or a run that has ended left it behind (with the command that
+// removes it then).
 // With KELP_ADVANCED exactly "yes" every section is shown, even empty, and
 // no line carries base or version details.
 #include "kelp/base/names.h"
@@ -64,7 +67,37 @@ RCP<RepositoryAccess::WorkSpaceConfigFile> configFile() {
 bool requireConfigFile(const RCP<RepositoryAccess::WorkSpaceConfigFile>& theConfig) {
   if (!theConfig.isNull()) return true;
   if (advancedMode()) return false;
-  KELP_FAIL("!theConfig.isNull()", "Failed to open workspace config file.");
+  RepositoryAccess::failWithoutConfigFile();
+}
+
+// thePath as one word of a POSIX shell: in single quotes, each single
+// quote in it written as '\''.
+zqtc::string shellQuoted(const zqtc::string& thePath) {
+  zqtc::string aWord("'");
+  for (const char aCharacter : thePath) {
+    if (aCharacter == '\'') {
+      aWord.append("'\\''");
+    } else {
+      aWord.push_back(aCharacter);
+    }
+  }
+  aWord.push_back('\'');
+  return aWord;
+}
+
+// A lock that another run holds, or one that a run stopped by force left
+// behind: the commands that change the workspace fail while it is there.
+void writeOtherLock() {
+  const WorkSpace::OtherLock aLock = WorkSpace::getWorkSpace()->otherLock();
+  if (aLock.itsState == platform::lock_file_state::held) {
+    writeTraced("\nWorkspace locked by a running process (" + aLock.itsText +
+                "): commands that change the workspace fail until it ends.\n");
+  } else if (aLock.itsState == platform::lock_file_state::stale) {
+    writeTraced("\nWorkspace lock left by a process that has ended (" + aLock.itsText +
+                "): commands that change the workspace fail until it is removed.\n"
+                "Remove it with: rm " +
+                shellQuoted(aLock.itsPath) + "\n");
+  }
 }
 
 void statusWorkSpace() {
@@ -94,6 +127,7 @@ void statusWorkSpace() {
   } else {
     writeTraced("No packages tracked.\nCall \"kelp help track\" for help.\n");
   }
+  if (!advancedMode()) writeOtherLock();
   zqtc::cout().flush();
   if (isParameterSet(parameters::trace())) traceLog().flush();
 }

@@ -104,16 +104,14 @@ zqtc::string relativeName(const zqtc::string& theAbsolute) {
 RCP<RepositoryAccess::WorkSpaceStatusFile> requiredStatusFile() {
   RCP<RepositoryAccess::WorkSpaceStatusFile> aStatusFile =
       RepositoryAccess::WorkSpace::getWorkSpace()->getStatusFile();
-  if (aStatusFile.isNull())
-    KELP_FAIL("!aStatusFile.isNull()", "Failed to open workspace status file.");
+  if (aStatusFile.isNull()) RepositoryAccess::failWithoutStatusFile();
   return aStatusFile;
 }
 
 RCP<RepositoryAccess::WorkSpaceConfigFile> requiredConfigFile() {
   RCP<RepositoryAccess::WorkSpaceConfigFile> aConfigFile =
       RepositoryAccess::WorkSpace::getWorkSpace()->getConfigFile();
-  if (aConfigFile.isNull())
-    KELP_FAIL("!aConfigFile.isNull()", "Failed to open workspace config file.");
+  if (aConfigFile.isNull()) RepositoryAccess::failWithoutConfigFile();
   return aConfigFile;
 }
 

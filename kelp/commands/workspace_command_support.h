@@ -65,10 +65,10 @@ void writeUnconditional(const zqtc::string& theLine);
 // theAbsolute relative to the open workspace.
 zqtc::string relativeName(const zqtc::string& theAbsolute);
 // The open workspace's status file; none fails with "Failed to open
-// workspace status file.".
+// workspace status file." (RepositoryAccess::failWithoutStatusFile).
 RCP<RepositoryAccess::WorkSpaceStatusFile> requiredStatusFile();
 // The open workspace's config file; none fails with "Failed to open
-// workspace config file.".
+// workspace config file." (RepositoryAccess::failWithoutConfigFile).
 RCP<RepositoryAccess::WorkSpaceConfigFile> requiredConfigFile();
 
 // The tip after a conflict, from "Call:" to its last line feed.

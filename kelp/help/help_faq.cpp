@@ -66,7 +66,7 @@ const char kFaqText[] = R"help(<h3>FAQ:</h3>
   See also: <a href="#commit">kelp commit</a>, <a href="#push">kelp push</a>, <a href="#status">kelp status</a>.
 
   <li>16) <b>Q:</b> "Can a workspace hold symbolic links?"
-  <br><b>A:</b> On Linux Kelp fully supports symbolic links to directories and to files. On Windows only symbolic links and junctions to directories are supported (made with "mklink /d" or "mklink /j"), not links to files, shortcuts, or links made by Cygwin's "ln -s".
+  <br><b>A:</b> The workspace directory itself may be reached through symbolic links (made with "ln -s"), but inside it Kelp follows none: a command skips a link in a package directory and reports it ("Skipped symbolic link"), and refuses a path that passes one ("Refused to follow the symbolic link"), so that no file outside the workspace is read, written or deleted through a link.
 
   <li>17) <b>Q:</b> "Why do some parameters take one dash and others two?"
   <br><b>A:</b> Every parameter of one character takes one dash, every longer parameter two dashes.

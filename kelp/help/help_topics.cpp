@@ -107,8 +107,6 @@ for help on a particular action.
 <ul>
   <li>--browse shows all help texts in the web browser that the environment variable "BROWSER" names, or else in the system's default browser (the one that xdg-open starts), and jumps to the requested action.
   If the path of the browser contains blanks, quote it in the value of BROWSER, for example:
-  <pre>set BROWSER="C:\Program Files (x86)\MyBrowser\browser.exe"</pre>
-  or, in a POSIX shell:
   <pre>export BROWSER='"/opt/My Browser/browser"'</pre>
   <li>--html shows the help texts found in the shell, in HTML.
   <li>--txt shows the help texts found in the shell, in plain text.
@@ -530,8 +528,6 @@ Uses timestamps only for the status calculation: very fast, not recommended for 
 <pre>KELP_BROWSE=1</pre>
 Shows the help in the web browser that the environment variable "BROWSER" names, or else in the system's default browser.
 If the path of the browser contains blanks, quote it in the value of BROWSER, for example:
-<pre>set BROWSER="C:\Program Files (x86)\MyBrowser\browser.exe"</pre>
-or, in a POSIX shell:
 <pre>export BROWSER='"/opt/My Browser/browser"'</pre>
 
 <pre>KELP_IGNORE_LOCKFILE=1</pre>
@@ -576,7 +572,8 @@ The tool makes no connection test when it sets a key. To check that a key works,
 
     {"lockFile", R"help(<h3>The lock file:</h3>
 Kelp prevents concurrent access to a workspace with a lock file: ".lock" in "._SYS_KELP_settings".
-After an interruption or a crash the lock file stays, and it must be deleted by hand.
+A command stopped by Ctrl-C or SIGTERM releases the lock; after a crash or a "kill -9" the lock file stays, and it must be deleted by hand.
+<a href="#status">kelp status</a> tells whether a running process holds the lock or a process that has ended left it, and shows the command that removes a lock left behind.
 Locking is switched off by
 <ol>
   <li>1) "--ignoreLockFile|--ignoreLock" or
@@ -600,7 +597,7 @@ The default merge tool is "p4merge". Another merge tool is configured by
   <li>2) KELP_MERGETOOL.
 </ol>
 Syntax:
-<pre>set KELP_MERGETOOL=MERGETOOL PARAMETERS</pre>
+<pre>export KELP_MERGETOOL='MERGETOOL PARAMETERS'</pre>
 The parameters contain the placeholders
 <ul>
   <li>"%b" for the base file (in "._SYS_KELP_settings/base"),
@@ -608,9 +605,9 @@ The parameters contain the placeholders
   <li>"%l" for the local file, the local version.
 </ul>
 Examples:
-<pre>set KELP_MERGETOOL=p4merge %b %r %l %l</pre>
+<pre>export KELP_MERGETOOL='p4merge %b %r %l %l'</pre>
 The default configuration: merges the base, the remote and the local file and writes the result back to the local file.
-<pre>set KELP_MERGETOOL=kdiff3 %b %r %l -o %l</pre>
+<pre>export KELP_MERGETOOL='kdiff3 %b %r %l -o %l'</pre>
 Does the same with kdiff3.)help"},
 
     {"nutshell", R"help(<h3>Kelp in a nutshell:</h3>

@@ -24,9 +24,9 @@ namespace {
 using RepositoryAccess::WorkSpace;
 using RepositoryAccess::WorkSpaceStatusFile;
 
-RCP<WorkSpaceStatusFile> statusFile(const char* theCondition) {
+RCP<WorkSpaceStatusFile> statusFile() {
   RCP<WorkSpaceStatusFile> aFile = WorkSpace::getWorkSpace()->getStatusFile();
-  if (aFile.isNull()) KELP_FAIL(theCondition, "Failed to open workspace status file.");
+  if (aFile.isNull()) RepositoryAccess::failWithoutStatusFile();
   return aFile;
 }
 
@@ -241,7 +241,7 @@ class IsFileModified {
  public:
   // With theAllOnDisk every name asked about is one of theFsFiles.
   IsFileModified(const NameSet& theFsFiles, bool theAllOnDisk)
-      : itsStatusFile(statusFile("!itsWorkSpaceStatusFile.empty()")),
+      : itsStatusFile(statusFile()),
         itsNoCompare(isParameterSet(parameters::noCompare())),
         itsFast(isParameterSet(parameters::fast())),
         itsVeryFast(isParameterSet(parameters::veryFast())),
@@ -407,7 +407,7 @@ Status::Status(const zqtc::vector<zqtc::string>& theFileNames, bool theConflicts
   zqtc::vector<objects::ObjectId> anObjects;
   objects::object_names_to_object_ids(theFileNames, anObjects);
   objects::object_ids_to_file_name_set(anObjects, itsFiles);
-  RCP<WorkSpaceStatusFile> aStatusFile = statusFile("!apWorkSpaceStatusFile.empty()");
+  RCP<WorkSpaceStatusFile> aStatusFile = statusFile();
   zqtc::set<zqtc::string> aRecorded;
   aStatusFile->getFileNames(aRecorded);
   std::set_intersection(aRecorded.begin(), aRecorded.end(), itsFiles.begin(), itsFiles.end(),
@@ -428,7 +428,7 @@ Status::Status(const zqtc::vector<zqtc::string>& thePackages, bool theRecursive,
 
 void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
   const PerfTrace::Scope aTraceScope("Status::initPackagesShared()");
-  RCP<WorkSpaceStatusFile> aStatusFile = statusFile("!apWorkSpaceStatusFile.empty()");
+  RCP<WorkSpaceStatusFile> aStatusFile = statusFile();
   // Mostly the packages' names follow one another, none is in conflict,
   // and the claims come with the records of the names.
   RecordsOfNames aRecords;
@@ -484,7 +484,7 @@ void Status::initShared(const RecordsOfNames* theRecords) {
     // Which names are conflicted: one merge of two ordered sets, timed as
     // a whole.
     const PerfTrace::Scope aConflictScope("is_file_conflicted::operator()");
-    const auto& aConflicts = statusFile("!itsWorkSpaceStatusFile.empty()")->getConflicts();
+    const auto& aConflicts = statusFile()->getConflicts();
     std::set_intersection(aWsNotIgnored.begin(), aWsNotIgnored.end(), aConflicts.begin(),
                           aConflicts.end(), std::back_inserter(itsConflictedFiles));
   }

@@ -12,7 +12,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from repository_session import SessionTestCase, json_requests  # noqa: E402
+from repository_session import OUTSIDE, SessionTestCase, json_requests  # noqa: E402
 
 README, SETTINGS, BIG = ("calder.demo", "readme.txt"), ("calder.demo", "settings.json"), \
     ("calder.demo", "big.txt")
@@ -67,7 +67,7 @@ class MoveTest(SessionTestCase):
                          (0, "Nothing to move.\n", ""))
         self.assertIn("Nothing to move.\n", self.trace_log())
         self.assertEqual(self.kelp("move", "3", "4", cwd=self.session.root),
-                         (1, "", "Failed to open workspace config file.\n"))
+                         (1, "", "Failed to open workspace config file.\n" + OUTSIDE))
 
     def test_refusals_move_nothing(self):
         for args, err in [

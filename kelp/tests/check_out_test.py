@@ -34,7 +34,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import repository_session  # noqa: E402
-from repository_session import RepositorySession  # noqa: E402
+from repository_session import OUTSIDE, RepositorySession  # noqa: E402
 
 KELP = None
 # The kelp program with the crash switches, built with the tests.
@@ -333,7 +333,7 @@ class CheckOutTest(unittest.TestCase):
             # Outside a workspace.
             code, out, err = session.run(["checkout", "package", "calder.demo", "--noTrack"],
                                          cwd=session.tmp)
-            self.assertEqual((code, out, err), (1, "", "Failed to open workspace status file.\n"))
+            self.assertEqual((code, out, err), (1, "", "Failed to open workspace status file.\n" + OUTSIDE))
             # A workspace that another process holds.
             with open(os.path.join(ws.settings, ".lock"), "w") as lock:
                 lock.write("name: other, id: 1")

@@ -23,7 +23,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import repository_session  # noqa: E402
-from repository_session import USER, RepositorySession  # noqa: E402
+from repository_session import OUTSIDE, USER, RepositorySession  # noqa: E402
 
 KELP = None
 # The kelp program with the crash switches, built with the tests.
@@ -797,7 +797,7 @@ class ErrorsTest(RepositoryTest):
         ws = Workspace(self.session, tracked=["calder.work"])
         outside = os.path.join(self.session.workspace, "elsewhere")
         os.mkdir(outside)
-        no_config = (1, "", "Failed to open workspace config file.\n")
+        no_config = (1, "", "Failed to open workspace config file.\n" + OUTSIDE)
         locked = "Workspace already locked by other process"
         cases = [  # arguments, in the workspace, locked by another run, result (None: refused)
             (["commit"], False, False, no_config),

@@ -437,7 +437,7 @@ class HelpPageTest(unittest.TestCase):
         sections = reader.sections
         self.assertIn('{"exclude":[".*~", ".*\\.bak"], "include":["do_not_exclude_me\\.bak"]}',
                       sections['kelpignore'])
-        self.assertIn('set BROWSER="C:\\Program Files (x86)\\', sections['help'])
+        self.assertIn("export BROWSER='\"/opt/My Browser/browser\"'", sections['help'])
         self.assertIn('Use "__empty__" for the "empty workspace" to access',
                       sections['create_workSpace'])
         self.assertIn('kelp transport testdu --from=2013-09-01 --to=2013-09-07 '
@@ -579,6 +579,40 @@ class HelpExamplesShownTest(unittest.TestCase):
                     self.assertEqual((code, err), (0, ''))
         text = run(['help', '-s', '--txt'])[1]
         self.assertEqual([line for line in fixture if line not in text], [])
+
+
+class HelpShellLinesTest(unittest.TestCase):
+    """The help shows the commands to type as a POSIX shell takes them:
+    no Windows form anywhere, and each variable the help sets in a shell
+    gets the value that the text around it describes."""
+
+    def test_no_windows_forms_and_the_shell_lines_set_the_values(self):
+        text = run(['help', '-s', '--txt'])[1]
+        self.assertGreater(len(text), 100000)
+        windows = [  # a pattern of a Windows form, what it finds
+            (r'^[ \t]*set [a-z_]+=', 'set VARIABLE='),
+            (r'\b[a-z]:\\', 'a drive letter'),
+            (r'%[a-z_]+%', 'a %VARIABLE%'),
+            (r'\.exe\b', 'a program with ".exe"'),
+            (r'\bmklink\b', 'mklink'),
+        ]
+        for pattern, what in windows:
+            with self.subTest(what=what):
+                self.assertEqual(re.findall(r'^.*%s.*$' % pattern.lstrip('^'), text,
+                                            re.M | re.I), [])
+        # Each "export" line, run by sh, sets what kelp reads.
+        exports = sorted(set(re.findall(r'^\s*(export [A-Z_]+=.*)$', text, re.M)))
+        self.assertEqual([line.split('=')[0].split()[1] for line in exports],
+                         ['BROWSER', 'KELP_MERGETOOL', 'KELP_MERGETOOL', 'KELP_MERGETOOL'])
+        values = {}
+        for line in exports:
+            name = line.split('=')[0].split()[1]
+            done = subprocess.run(['sh', '-c', '%s; printf %%s "$%s"' % (line.strip(), name)],
+                                  capture_output=True, text=True, check=True)
+            values.setdefault(name, []).append(done.stdout)
+        self.assertEqual(values['BROWSER'], ['"/opt/My Browser/browser"'])
+        self.assertEqual(sorted(values['KELP_MERGETOOL']),
+                         ['MERGETOOL PARAMETERS', 'kdiff3 %b %r %l -o %l', 'p4merge %b %r %l %l'])
 
 
 class HelpOptionSpellingsTest(unittest.TestCase):

@@ -12,7 +12,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from repository_session import SessionTestCase, json_requests  # noqa: E402
+from repository_session import OUTSIDE, SessionTestCase, json_requests  # noqa: E402
 
 T1, T2 = "2025-03-01 10:00:00.0000000", "2025-04-01 10:00:00.0000000"
 FILTERS = ("src_system", "description", "responsible", "orig_lang", "structural",
@@ -37,7 +37,7 @@ class PackageListingTest(SessionTestCase):
             self.assertEqual(self.kelp("list", what, logon=False),
                              (0, "calder.demo\ncalder.tools\nsandbox\n", ""))
         self.assertEqual(self.kelp("list", "trackedPackages", cwd=self.session.root),
-                         (1, "", "Failed to open workspace config file.\n"))
+                         (1, "", "Failed to open workspace config file.\n" + OUTSIDE))
 
     def test_packages_in_byte_order_with_their_filters(self):
         for package in ("a_b", "a.b", "B.x", "a"):

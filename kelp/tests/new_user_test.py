@@ -12,11 +12,13 @@ elsewhere standard error is a pipe and must stay as the commands specify.
 Usage: new_user_test.py KELP [TestClass[.test_method]...]
 """
 
+import fcntl
 import os
 import pty
 import re
 import select
 import signal
+import subprocess
 import sys
 import termios
 import time
@@ -25,7 +27,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import repository_session  # noqa: E402
-from repository_session import SessionTestCase  # noqa: E402
+from repository_session import OUTSIDE, SessionTestCase  # noqa: E402
 
 SETTINGS = "._SYS_KELP_settings"
 MANY = "calder.many"
@@ -207,6 +209,52 @@ class SystemErrorTest(NewUserTest):
         self.assertIn('. System error code: 2 (No such file or directory: "%s")\n' % missing, err)
 
 
+class OutsideAWorkspaceTest(NewUserTest):
+    """Outside a workspace (a new user's first command, in an empty HOME),
+    every command that needs one says, after its message, that the
+    directory is in none and how to make one; the advice works."""
+    workspace = False
+
+    def test_every_command_that_needs_a_workspace_says_how_to_make_one(self):
+        config = "Failed to open workspace config file.\n"
+        status = "Failed to open workspace status file.\n"
+        self.assertEqual(os.listdir(self.session.home), [])
+        cases = [  # arguments, the message before the line
+            (["status"], config),
+            (["status", "workSpace"], config),
+            (["status", "package", "calder.demo"], status),
+            (["track", "calder.demo"], config),
+            (["list", "trackedPackages"], config),
+            (["discard"], config),
+            (["resolve", "--local"], config),
+            (["mergetool"], config),
+            # After the logon.
+            (["checkout", "package", "calder.demo"], config),
+            (["checkout", "package", "calder.demo", "--noTrack"], status),
+            (["commit"], config),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.kelp(*args), (1, "", message + OUTSIDE))
+        # Below KELP_ROOT the line names it.
+        elsewhere = self.path("roots")
+        os.mkdir(elsewhere)
+        self.assertEqual(self.kelp("status", env={"KELP_ROOT": elsewhere}),
+                         (1, "", config + OUTSIDE.replace(
+                             "workspace:", 'workspace below KELP_ROOT ("%s"):' % elsewhere)))
+        # On a terminal, the same two lines.
+        run = Terminal(self.session, ["status"])
+        self.assertEqual(run.wait(), 1, run.screen)
+        run.close()
+        self.assertEqual(run.screen, (config + OUTSIDE).replace("\n", "\r\n").encode())
+        # As the line says: made, and status works in it.
+        code, out, err = self.session.create_workspace()
+        self.assertEqual((code, err), (0, ""), out)
+        code, out, err = self.kelp("status")
+        self.assertEqual((code, err), (0, ""), out)
+        self.assertIn("No packages tracked.\n", out)
+
+
 class StopTest(NewUserTest):
     """Ctrl-C and SIGTERM: the file being written finished, the lock
     released, the terminal put back, exit code 128 + the signal."""
@@ -259,10 +307,69 @@ class StopTest(NewUserTest):
     def test_a_kill_leaves_the_lock_as_it_always_did(self):
         self.many(self.COUNT)
         process = self.start_checkout()
+        killed = process.pid
         process.send_signal(signal.SIGKILL)
         process.communicate(timeout=60)
         self.assertEqual(process.returncode, -signal.SIGKILL)
         self.assertTrue(os.path.exists(self.lock()))
+        # status says whose lock it is, and how to remove it; on a pipe
+        # and on a terminal alike.
+        left = ("\nWorkspace lock left by a process that has ended (name: %s, id: %d): commands "
+                "that change the workspace fail until it is removed.\nRemove it with: rm '%s'\n"
+                % ("kelp", killed, self.lock()))
+        code, out, err = self.kelp("status")
+        self.assertEqual((code, err), (0, ""), out)
+        self.assertTrue(out.endswith(left), out)
+        run = Terminal(self.session, ["status"])
+        self.assertEqual(run.wait(), 0, run.screen)
+        run.close()
+        self.assertTrue(run.screen.endswith(left.replace("\n", "\r\n").encode()), run.screen)
+        # The advice, typed into a shell, removes it, and the workspace is
+        # usable again.
+        subprocess.run(left.rstrip("\n").rsplit("Remove it with: ", 1)[1], shell=True,
+                       check=True)
+        self.assertFalse(os.path.exists(self.lock()))
+        code, out, err = self.kelp("status")
+        self.assertEqual((code, err), (0, ""), out)
+        self.assertNotIn("lock", out)
+        code, out, err = self.kelp("checkout", "package", MANY)
+        self.assertEqual((code, err), (0, ""), out)
+
+    def test_status_names_a_running_holder_of_the_lock(self):
+        # A run that holds the lock, for as long as the test keeps it: a
+        # lock is a file locked with flock while its holder runs.
+        with open(self.lock(), "w") as held:
+            held.write("name: other, id: %d" % os.getpid())
+            held.flush()
+            fcntl.flock(held, fcntl.LOCK_EX)
+            code, out, err = self.kelp("status")
+            self.assertEqual((code, err), (0, ""), out)
+            self.assertTrue(out.endswith(
+                "No packages tracked.\nCall \"kelp help track\" for help.\n\nWorkspace "
+                "locked by a running process (name: other, id: %d): commands that change the "
+                "workspace fail until it ends.\n" % os.getpid()), out)
+            # Where the status lists packages only, and in the advanced
+            # mode, nothing is said.
+            self.assertEqual(self.kelp("status", "package", "calder.demo"), (0, "", ""))
+            code, out, _ = self.kelp("status", env={"KELP_ADVANCED": "yes"})
+            self.assertNotIn("lock", out)
+        os.remove(self.lock())
+
+    def test_the_command_that_removes_a_lock_left_behind_is_one_for_the_shell(self):
+        # A workspace whose path holds a quote, a blank, a dollar sign and
+        # letters beyond ASCII; its lock left by a run that has ended.
+        directory = self.path("it's $HOME grüße")
+        code, out, err = self.session.create_workspace(directory)
+        self.assertEqual((code, err), (0, ""), out)
+        lock = os.path.join(directory, SETTINGS, ".lock")
+        with open(lock, "w") as left:
+            left.write("name: kelp, id: 1")
+        code, out, err = self.kelp("status", cwd=directory)
+        self.assertEqual((code, err), (0, ""), out)
+        command = out.rstrip("\n").rsplit("\nRemove it with: ", 1)[1]
+        subprocess.run(["sh", "-c", command], check=True)
+        self.assertFalse(os.path.exists(lock))
+        self.assertTrue(os.path.isdir(directory))
 
 
 class ProgressTest(NewUserTest):

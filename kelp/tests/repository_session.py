@@ -45,6 +45,11 @@ if TESTSERVER not in sys.path:
 START_BOUND = 20.0
 STOP_BOUND = 5.0
 USER = "DEVELOPER"
+# The line that follows "Failed to open workspace config file." (or status
+# file) where kelp runs outside a workspace.
+OUTSIDE = ('The current directory is not in a kelp workspace: make one with "kelp create '
+           'workSpace DIR" (see "kelp help create workSpace"), or change to a directory inside '
+           'one.\n')
 
 
 def missing() -> str:

@@ -26,7 +26,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from parallel_tests import run_tests  # noqa: E402
-from repository_session import RepositorySession, missing  # noqa: E402
+from repository_session import OUTSIDE, RepositorySession, missing  # noqa: E402
 
 KELP = None
 SETTINGS = '._SYS_KELP_settings'
@@ -191,7 +191,7 @@ class TrackTest(WorkSpaceTest):
         self.assertEqual(self.ws.run(['track', 'p', '--noRecursive'], cwd=self.ws.root),
                          (1, '', 'Cannot track non-recursively.\n'))
         self.assertEqual(self.ws.run(['track', 'p'], cwd=self.ws.root),
-                         (1, '', 'Failed to open workspace config file.\n'))
+                         (1, '', 'Failed to open workspace config file.\n' + OUTSIDE))
 
 
 class TrackAllPackagesTest(WorkSpaceTest):
@@ -677,13 +677,13 @@ class ErrorsTest(WorkSpaceTest):
     def test_outside_a_workspace(self):
         env = None
         expected = {
-            'track': 'Failed to open workspace config file.\n',
-            'unTrack': 'Failed to open workspace config file.\n',
-            'revert': 'Failed to open workspace status file.\n',
+            'track': 'Failed to open workspace config file.\n' + OUTSIDE,
+            'unTrack': 'Failed to open workspace config file.\n' + OUTSIDE,
+            'revert': 'Failed to open workspace status file.\n' + OUTSIDE,
             # Nothing is pulled into the user's workspace without a name.
-            'takeOver': 'Failed to open workspace status file.\n',
-            'discard': 'Failed to open workspace status file.\n',
-            'resolve': 'Failed to open workspace status file.\n',
+            'takeOver': 'Failed to open workspace status file.\n' + OUTSIDE,
+            'discard': 'Failed to open workspace status file.\n' + OUTSIDE,
+            'resolve': 'Failed to open workspace status file.\n' + OUTSIDE,
         }
         for args in COMMANDS:
             with self.subTest(args=args):

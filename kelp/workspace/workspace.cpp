@@ -340,6 +340,21 @@ void WorkSpace::unlock() {
   }
 }
 
+WorkSpace::OtherLock WorkSpace::otherLock() const {
+  OtherLock aLock;
+  if (itsSettingsDirName.empty() || itsLock.is_held() || ignoresLockFile()) return aLock;
+  aLock.itsPath = lockFilePath();
+  char aContent[1024];
+  std::size_t aLength = 0;
+  if (platform::probe_lock_file(aLock.itsPath.c_str(), &aLock.itsState, aContent, sizeof aContent,
+                                &aLength) != 0) {
+    aLock.itsState = platform::lock_file_state::absent;
+    return aLock;
+  }
+  aLock.itsText = zqtc::string(aContent, aLength);
+  return aLock;
+}
+
 void WorkSpace::getLogFileName(const zqtc::string& theBaseName, const zqtc::string& theExtension,
                                bool theWithTickCount, zqtc::string& theFileName) const {
   zqtc::string aDirectory;
@@ -429,11 +444,40 @@ void WorkSpace::toRelativeFileName(const zqtc::string& theAbsolute,
   sys::absoluteToRelativeFileName(theAbsolute, itsSrcDirName, theRelative);
 }
 
+namespace {
+
+// Outside a workspace the file is missing because there is no workspace:
+// the second line says so, and how to make one.
+[[noreturn]] void failWithoutFile(const char* theCondition, const char* theMessage,
+                                  bool theOutside) {
+  if (!theOutside) KELP_FAIL(theCondition, theMessage);
+  const zqtc::string aRoot = sys::getEnv("KELP_ROOT");
+  KELP_FAIL(theCondition,
+            theMessage << "\nThe current directory is not in a kelp workspace"
+                       << (aRoot.empty() ? zqtc::string()
+                                         : " below KELP_ROOT (\"" + aRoot + "\")")
+                       << ": make one with \"kelp create workSpace DIR\" (see \"kelp help "
+                          "create workSpace\"), or change to a directory inside one.");
+}
+
+const char* const kNoConfigFile = "Failed to open workspace config file.";
+
+}  // namespace
+
 const zqtc::set<zqtc::string>& WorkSpace::getTrackedPackages() const {
   if (itsWorkSpaceConfigFile.isNull()) {
-    KELP_FAIL("!itsWorkSpaceConfigFile.isNull()", "Failed to open workspace config file.");
+    failWithoutFile("!itsWorkSpaceConfigFile.isNull()", kNoConfigFile, itsWorkSpaceName.empty());
   }
   return itsWorkSpaceConfigFile->getTrackedPackages();
+}
+
+void failWithoutConfigFile() {
+  failWithoutFile("!aConfigFile.isNull()", kNoConfigFile, !WorkSpace::isInWorkSpace());
+}
+
+void failWithoutStatusFile() {
+  failWithoutFile("!aStatusFile.isNull()", "Failed to open workspace status file.",
+                  !WorkSpace::isInWorkSpace());
 }
 
 }  // namespace RepositoryAccess

@@ -79,6 +79,16 @@ class WorkSpace {
   void lock();
   // Releases the lock file when this object holds it.
   void unlock();
+  // The lock file of another run, as a look finds it: absent (also when
+  // this object holds the lock, outside a workspace, with ignoreLockFile,
+  // and when the file cannot be read), held by a running process, or stale
+  // (left by one that has ended); with its text and its path.
+  struct OtherLock {
+    platform::lock_file_state itsState = platform::lock_file_state::absent;
+    zqtc::string itsText;
+    zqtc::string itsPath;
+  };
+  OtherLock otherLock() const;
   // Writes theEntries as the status journal (status_journal.h) before a
   // command rewrites many files; save removes it after the status file.
   void beginStatusJournal(const zqtc::vector<JournalEntry>& theEntries);
@@ -117,7 +127,7 @@ class WorkSpace {
                       bool theWithTickCount, zqtc::string& theFileName) const;
   // theAbsolute relative to the workspace directory.
   void toRelativeFileName(const zqtc::string& theAbsolute, zqtc::string& theRelative) const;
-  // Fails with "Failed to open workspace config file." without one.
+  // Fails as failWithoutConfigFile without one.
   const zqtc::set<zqtc::string>& getTrackedPackages() const;
 
   const zqtc::string& getRootDirName() const noexcept { return itsRootDirName; }
@@ -170,6 +180,13 @@ class WorkSpace {
 const zqtc::string& settingsDirectoryName();
 // The name of the lock file in it, ".lock".
 const zqtc::string& lockFileName();
+
+// A command that needs a file of the open workspace and finds none fails
+// with "Failed to open workspace config file." (status file likewise);
+// when the run is outside a workspace, a second line says so and how to
+// make one.
+[[noreturn]] void failWithoutConfigFile();
+[[noreturn]] void failWithoutStatusFile();
 
 // The root directory found from the current directory: the parent of the
 // outermost directory on its way that holds a settings directory; empty

@@ -188,8 +188,11 @@ TEST_F(WorkSpaceOnDiskTest, OpenReadsBothFilesAndRecreatesMissingDirectories) {
   zqtc::string aRelative;
   aWorkSpace.toRelativeFileName(zpath("ws/p/a.txt"), aRelative);
   EXPECT_EQ(aRelative, "p/a.txt");
+  // An object that opened nothing is outside a workspace.
   EXPECT_EQ(failureOf([] { WorkSpace().getTrackedPackages(); }),
-            "Failed to open workspace config file.");
+            "Failed to open workspace config file.\nThe current directory is not in a kelp "
+            "workspace: make one with \"kelp create workSpace DIR\" (see \"kelp help create "
+            "workSpace\"), or change to a directory inside one.");
 }
 
 TEST_F(WorkSpaceOnDiskTest, LockingInOneProcess) {

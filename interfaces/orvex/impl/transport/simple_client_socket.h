@@ -100,6 +100,9 @@ class SimpleClientSocket : public Communication::Raw::ClientSocket {
   std::int32_t timeout() const noexcept { return timeout_; }
 
  private:
+  // sendPiecesWithin of one buffer without a time-out: the blocking send
+  // until every byte is out.
+  std::size_t sendWhole(const Communication::Protocol::SendPiece& piece, std::int64_t& timeOut);
   // One attempt on the current address within `remainingMs` (-1: none).
   void connectOne(std::int64_t remainingMs, const KeepAliveSettings& keepAlive,
                   const Address* bindAddress);

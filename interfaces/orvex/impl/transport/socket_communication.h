@@ -35,6 +35,12 @@
 //   a refused reply's sizes; the outcome of each compression in the packet
 //   trace (the REQUEST COMPRESSED PACKET lines, or the warning for data
 //   that does not compress).
+// * On the plain socket (direct or through a proxy, no TLS, no capture) a
+//   reply is read into the caller's buffer as the socket hands it over, in
+//   one read when it is all there; one that is not a plain answer fitting
+//   that buffer, and any bytes past the reply, are moved aside (and wiped
+//   where they were) for the general path and the next receive, so that
+//   no byte the server sent lies in two places; close wipes them.
 // * The first reply must carry session id 0 and packet count 0
 //   (ERR_ORVEX_CONNECT_NOT_CALDER_SERVER otherwise).
 // * A reply packet of function code 17 is skipped, its body read and

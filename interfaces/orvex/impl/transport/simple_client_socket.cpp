@@ -156,6 +156,7 @@ std::size_t SimpleClientSocket::sendPiecesWithin(const Communication::Protocol::
                                                  std::size_t count, std::int32_t timeout,
                                                  std::int64_t& timeOut) {
   timeOut = 0;
+  if (count == 1 && timeout < 0) return sendWhole(pieces[0], timeOut);
   const Deadline deadline(timeout > 0 ? timeout : -1);
   std::size_t total = 0;
   for (std::size_t i = 0; i < count; ++i) total += pieces[i].length;
@@ -216,6 +217,27 @@ std::size_t SimpleClientSocket::sendPiecesWithin(const Communication::Protocol::
   }
   if (deadline.hasBudget()) (void)platform::set_send_timeout(socket_, 0);
   return done;
+}
+
+std::size_t SimpleClientSocket::sendWhole(const Communication::Protocol::SendPiece& piece,
+                                          std::int64_t& timeOut) {
+  const std::uint8_t* at = piece.data;
+  std::size_t left = piece.length;
+  try {
+    while (left > 0) {
+      const Stopwatch watch;
+      std::size_t sent = 0;
+      const int rc = platform::send_some(socket_, at, left, &sent);
+      timeOut += watch.elapsedMicros();
+      if (rc != 0) raiseSystemCallError("send", rc);
+      at += sent;
+      left -= sent;
+    }
+  } catch (const zqtc::exception& e) {
+    addHostToError(e);
+    throw;
+  }
+  return piece.length;
 }
 
 std::size_t SimpleClientSocket::recv(void* data, std::size_t length, bool partial,

@@ -79,6 +79,13 @@ class SimpleClientSocket : public Communication::Raw::ClientSocket {
                                std::int32_t timeoutMs, std::int64_t& timeOut);
   std::size_t recvWithin(void* data, std::size_t length, bool partial, std::int32_t timeoutMs,
                          std::int64_t& timeOut);
+  // recv with the time-out `timeoutMs` (-1: none) instead of the socket's
+  // own; clears the abort flag as recv does.
+  std::size_t recvFor(void* data, std::size_t length, bool partial, std::int32_t timeoutMs,
+                      std::int64_t& timeOut) {
+    abort_.store(false, std::memory_order_release);
+    return recvWithin(data, length, partial, timeoutMs, timeOut);
+  }
   // Waits at most `timeoutMs` (-1: no limit) until bytes (or the end of the
   // stream) can be received; false on time-out.
   bool waitReadable(std::int32_t timeoutMs);
@@ -93,6 +100,9 @@ class SimpleClientSocket : public Communication::Raw::ClientSocket {
   std::int32_t timeout() const noexcept { return timeout_; }
 
  private:
+  // sendPiecesWithin of one buffer without a time-out: the blocking send
+  // until every byte is out.
+  std::size_t sendWhole(const Communication::Protocol::SendPiece& piece, std::int64_t& timeOut);
   // One attempt on the current address within `remainingMs` (-1: none).
   void connectOne(std::int64_t remainingMs, const KeepAliveSettings& keepAlive,
                   const Address* bindAddress);

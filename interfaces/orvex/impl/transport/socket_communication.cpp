@@ -1,5 +1,6 @@
 #include "interfaces/orvex/impl/transport/socket_communication.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "crypto/shared/configuration/client_configuration.h"
@@ -187,6 +188,8 @@ void SocketCommunication::getInitializationReply(std::uint32_t values[4]) const 
 
 void SocketCommunication::close() noexcept {
   current_ = nullptr;
+  plain_ = nullptr;
+  dropAhead();
   serverAuthenticated_ = false;
   tls_.reset();
   socket_.reset();
@@ -255,20 +258,21 @@ void SocketCommunication::connectSocket(std::int32_t timeoutMs) {
         zqtc::new_object<Network::Address>(allocator, runtimeItem, policy_, proxy_.host.c_str(),
                                            proxy_.port),
         allocator);
-    socket_ = zqtc::allocated_ptr<Communication::Raw::ClientSocket>(
+    auto* proxied =
         zqtc::new_object<Network::Proxy>(allocator, runtimeItem, std::move(address),
                                          std::move(bindAddress), timeoutMs, keepAlive, proxy_,
-                                         host_.c_str(), port_),
-        allocator);
+                                         host_.c_str(), port_);
+    socket_ = zqtc::allocated_ptr<Communication::Raw::ClientSocket>(proxied, allocator);
+    plain_ = proxied;
     return;
   }
   zqtc::allocated_ptr<Network::Address> address(
       zqtc::new_object<Network::Address>(allocator, runtimeItem, policy_, host_.c_str(), port_),
       allocator);
-  socket_ = zqtc::allocated_ptr<Communication::Raw::ClientSocket>(
-      zqtc::new_object<Network::SimpleClientSocket>(allocator, runtimeItem, std::move(address),
-                                                    std::move(bindAddress), timeoutMs, keepAlive),
-      allocator);
+  auto* plain = zqtc::new_object<Network::SimpleClientSocket>(
+      allocator, runtimeItem, std::move(address), std::move(bindAddress), timeoutMs, keepAlive);
+  socket_ = zqtc::allocated_ptr<Communication::Raw::ClientSocket>(plain, allocator);
+  plain_ = plain;
 }
 
 void SocketCommunication::setUpTls(const Network::Deadline& deadline) {
@@ -310,6 +314,7 @@ void SocketCommunication::setUpTls(const Network::Deadline& deadline) {
   }
   tls_ = tlsFilterFactory().createClientFilter(*current_, type, configuration, allocator,
                                                replication ? "sslDatabaseReplication" : "ENCRYPT");
+  plain_ = nullptr;  // from now on every byte goes through the filter
   tls_->setTimeout(deadline.streamTimeout());
   tls_->connect();
   tls_->setTimeout(-1);
@@ -336,8 +341,23 @@ std::int64_t SocketCommunication::readFully(void* buffer, std::size_t n,
     return 0;
   }
   auto* bytes = static_cast<std::uint8_t*>(buffer);
+  std::size_t got = hasAhead() ? takeAhead(bytes, n) : 0;
+  if (plain_ != nullptr && got < n) {
+    // The socket reads the rest within what is left of the wait.
+    std::int64_t time = 0;
+    try {
+      plain_->recvFor(bytes + got, n - got, false, deadline.streamTimeout(), time);
+    } catch (const zqtc::exception& e) {
+      if (deadline.hasBudget() && e.is(ERR_NETWORK_CONNECT_TIMEOUT())) {
+        Network::raiseTimeout(deadline.budget());
+      }
+      throw;
+    }
+    if (capturing()) capture_.recordReply(buffer, n);
+    return time;
+  }
   std::int64_t total = 0;
-  for (std::size_t got = 0; got < n;) {
+  while (got < n) {
     if (deadline.hasBudget()) current_->setTimeout(deadline.streamTimeout());
     std::int64_t time = 0;
     try {
@@ -359,6 +379,50 @@ std::int64_t SocketCommunication::readFully(void* buffer, std::size_t n,
   }
   if (capturing()) capture_.recordReply(buffer, n);
   return total;
+}
+
+std::size_t SocketCommunication::receiveSome(std::uint8_t* data, std::size_t n,
+                                             const Network::Deadline& deadline,
+                                             std::int64_t& time) {
+  std::int64_t spent = 0;
+  std::size_t got = 0;
+  try {
+    got = plain_->recvFor(data, n, true, deadline.streamTimeout(), spent);
+  } catch (const zqtc::exception& e) {
+    if (deadline.hasBudget() && e.is(ERR_NETWORK_CONNECT_TIMEOUT())) {
+      Network::raiseTimeout(deadline.budget());
+    }
+    throw;
+  }
+  time += spent;
+  return got;
+}
+
+void SocketCommunication::putAhead(std::uint8_t* bytes, std::size_t n) {
+  // Only an empty store takes bytes: nothing of an earlier packet is left
+  // in it to be copied by the resize.
+  ahead_.resize(n);
+  std::memcpy(ahead_.data(), bytes, n);
+  aheadAt_ = 0;
+  explicit_bzero(bytes, n);
+}
+
+std::size_t SocketCommunication::takeAhead(std::uint8_t* into, std::size_t n) noexcept {
+  const std::size_t k = std::min(n, ahead_.size() - aheadAt_);
+  std::memcpy(into, ahead_.data() + aheadAt_, k);
+  explicit_bzero(ahead_.data() + aheadAt_, k);
+  aheadAt_ += k;
+  if (aheadAt_ == ahead_.size()) {
+    ahead_.clear();
+    aheadAt_ = 0;
+  }
+  return k;
+}
+
+void SocketCommunication::dropAhead() noexcept {
+  if (!ahead_.empty()) explicit_bzero(ahead_.data(), ahead_.size());
+  ahead_.clear();
+  aheadAt_ = 0;
 }
 
 std::int64_t SocketCommunication::drain(std::size_t n, const Network::Deadline& deadline) {
@@ -429,6 +493,10 @@ void SocketCommunication::sendToStream(const Communication::Protocol::SendPiece*
                                        std::size_t count, std::int32_t timeoutMs,
                                        std::int64_t& timeMicros) {
   const bool timed = timeoutMs != -1 && timeoutMs != 0;
+  if (plain_ != nullptr) {
+    plain_->sendPiecesWithin(pieces, count, timed ? timeoutMs : -1, timeMicros);
+    return;
+  }
   if (timed) current_->setTimeout(timeoutMs);
   try {
     if (count == 1) {
@@ -503,6 +571,11 @@ void SocketCommunication::receivePacket(MethodTraceScope& trace, std::uint8_t*& 
   // One deadline for the reply and every skipped packet before it: a peer
   // that sends nothing but skipped packets cannot hold the receive longer.
   const Network::Deadline deadline(timeoutMs > 0 ? timeoutMs : -1);
+  if (plain_ != nullptr && !capturing() && !hasAhead() && capacity >= REPLY_HEADER_SIZE &&
+      receiveInPlace(buffer, capacity, length, deadline, time)) {
+    timeMicros = time;
+    return;
+  }
   for (;;) {
     time += readFully(header, sizeof header, deadline);
     if (!firstReplyChecked_) {
@@ -556,6 +629,41 @@ void SocketCommunication::receivePacket(MethodTraceScope& trace, std::uint8_t*& 
     timeMicros = time;
     return;
   }
+}
+
+bool SocketCommunication::receiveInPlace(std::uint8_t* buffer, std::size_t capacity,
+                                         std::size_t& length, const Network::Deadline& deadline,
+                                         std::int64_t& time) {
+  std::size_t got = 0;
+  while (got < REPLY_HEADER_SIZE) got += receiveSome(buffer + got, capacity - got, deadline, time);
+  const std::uint8_t* header = buffer;
+  const std::uint32_t wireVarpart = loadUInt32(header + PacketHeader::VARPART_LENGTH);
+  const std::uint64_t packetLength = wireVarpart + std::uint64_t{PacketHeader::SIZE};
+  // Only what the general path would take as it is, into this buffer: it
+  // refuses, skips, decompresses or moves to a new buffer everything else,
+  // from the bytes moved aside.
+  const bool answer =
+      (firstReplyChecked_ || (loadInt64(header + PacketHeader::SESSION_ID) == 0 &&
+                              loadInt32(header + PacketHeader::PACKET_COUNT) == 0)) &&
+      wireVarpart >= SegmentHeader::SIZE && wireVarpart < VARPART_TOO_LARGE &&
+      packetLength <= packetSizeLimit_ && packetLength <= capacity &&
+      (header[PacketHeader::PACKET_OPTIONS] & PacketHeader::COMPRESSED) == 0 &&
+      loadInt16(header + PacketHeader::SIZE + SegmentHeader::FUNCTION_CODE) !=
+          SKIPPED_FUNCTION_CODE &&
+      header[PacketHeader::SIZE + SegmentHeader::SEGMENT_KIND] != ERROR_SEGMENT;
+  if (!answer) {
+    putAhead(buffer, got);
+    return false;
+  }
+  firstReplyChecked_ = true;
+  const auto whole = static_cast<std::size_t>(packetLength);
+  if (got > whole) {
+    putAhead(buffer + whole, got - whole);
+  } else if (got < whole) {
+    time += readFully(buffer + got, whole - got, deadline);
+  }
+  length = whole;
+  return true;
 }
 
 std::int64_t SocketCommunication::receiveAndDecompressBody(ReplyBuffer& reply,

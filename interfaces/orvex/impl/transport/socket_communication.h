@@ -35,6 +35,12 @@
 //   a refused reply's sizes; the outcome of each compression in the packet
 //   trace (the REQUEST COMPRESSED PACKET lines, or the warning for data
 //   that does not compress).
+// * On the plain socket (direct or through a proxy, no TLS, no capture) a
+//   reply is read into the caller's buffer as the socket hands it over, in
+//   one read when it is all there; one that is not a plain answer fitting
+//   that buffer, and any bytes past the reply, are moved aside (and wiped
+//   where they were) for the general path and the next receive, so that
+//   no byte the server sent lies in two places; close wipes them.
 // * The first reply must carry session id 0 and packet count 0
 //   (ERR_ORVEX_CONNECT_NOT_CALDER_SERVER otherwise).
 // * A reply packet of function code 17 is skipped, its body read and
@@ -66,6 +72,10 @@
 #include "interfaces/orvex/impl/transport/raw_stream.h"
 #include "zqt/base/allocated_ptr.h"
 #include "zqt/base/vector.h"
+
+namespace Network {
+class SimpleClientSocket;
+}
 
 namespace ORVEX {
 
@@ -141,6 +151,23 @@ class SocketCommunication final : public ClientCommunication {
   // takes `reply`'s buffer and decompresses it behind the header there.
   std::int64_t receiveAndDecompressBody(ReplyBuffer& reply, std::size_t compressedSize,
                                         std::size_t bodySize, const Network::Deadline& deadline);
+  // Reads what the socket has of the reply, up to `capacity` bytes, into
+  // the caller's `buffer` itself: true with the whole reply there (bytes
+  // past it moved aside); false for any reply that is not a plain answer
+  // that fits (a skipped, compressed, error, refused or larger one), its
+  // bytes then moved aside for the general path.
+  bool receiveInPlace(std::uint8_t* buffer, std::size_t capacity, std::size_t& length,
+                      const Network::Deadline& deadline, std::int64_t& time);
+  // One read of at least one byte from the plain socket within the
+  // deadline.
+  std::size_t receiveSome(std::uint8_t* data, std::size_t n, const Network::Deadline& deadline,
+                          std::int64_t& time);
+  // Bytes read past a reply: moved into `ahead_` (the source wiped), and
+  // handed out first by the next reads (each handed-out byte wiped there).
+  void putAhead(std::uint8_t* bytes, std::size_t n);
+  std::size_t takeAhead(std::uint8_t* into, std::size_t n) noexcept;
+  void dropAhead() noexcept;
+  bool hasAhead() const noexcept { return aheadAt_ < ahead_.size(); }
   void receivePacket(MethodTraceScope& trace, std::uint8_t*& buffer, std::size_t capacity,
                      std::size_t& length, std::int32_t timeoutMs, std::int64_t& timeMicros,
                      zqtc::allocator& allocator);
@@ -150,6 +177,11 @@ class SocketCommunication final : public ClientCommunication {
   bool capturing() const noexcept { return capture_.mode() == CaptureReplay::Mode::capture; }
 
   Communication::Raw::Stream* current_ = nullptr;  // not owned: the socket or the TLS filter
+  // The plain TCP socket (direct or through a proxy) while nothing is
+  // layered on it: sends and receives go to it directly, without the
+  // stream interface's per-call time-out settings. Null under TLS, for the
+  // WebSocket and while closed.
+  Network::SimpleClientSocket* plain_ = nullptr;
   zqtc::allocated_ptr<Communication::Raw::ClientSocket> socket_;
   zqtc::allocated_ptr<Communication::Raw::Stream> tls_;
   std::uint64_t packetSize_ = DEFAULT_PACKET_SIZE;
@@ -168,6 +200,11 @@ class SocketCommunication final : public ClientCommunication {
   bool firstReplyChecked_ = false;
   bool serverAuthenticated_ = false;  // see the top
   zqtc::vector<std::uint8_t> compression_;
+  // Bytes the socket gave past the end of a reply, from aheadAt_ on; never
+  // more than one copy of a byte: what is moved in is wiped where it was,
+  // what is handed out is wiped here, and close wipes the rest.
+  zqtc::vector<std::uint8_t> ahead_;
+  std::size_t aheadAt_ = 0;
   std::uint64_t lastWireLength_ = 0;
   CaptureReplay capture_;
 };

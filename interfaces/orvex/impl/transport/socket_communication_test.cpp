@@ -309,6 +309,90 @@ TEST(SocketCommunicationReplies, SendWithoutCompressLeavesTheWireLengthAtZero) {
   EXPECT_EQ(channel->getLastWireLength(), 0u);
 }
 
+// ---- Packets that arrive together ----
+
+// A peer that answers the initialization request, reads the first request
+// and writes `bytes` in two writes, the first `split` bytes (all of them
+// when 0) and, a moment later, the rest.
+LoopbackPeer::Script writingAfterTheRequest(Bytes bytes, std::size_t split) {
+  return [bytes, split](PeerConnection& c) {
+    if (c.read(14).size() < 14) return;
+    c.write(testing::initializationReply());
+    (void)c.readPacket();
+    const std::size_t first = split == 0 ? bytes.size() : split;
+    c.write(bytes.data(), first);
+    if (first < bytes.size()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      c.write(bytes.data() + first, bytes.size() - first);
+    }
+    c.waitForClose(std::chrono::seconds(3));
+  };
+}
+
+Bytes joined(std::initializer_list<Bytes> packets) {
+  Bytes out;
+  for (const Bytes& p : packets) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// The socket may hand over more than one packet in one read: each receive
+// gives exactly its packet, in the caller's buffer when it is an answer
+// that fits and in a new buffer otherwise, and what was read of the next
+// packets, or of a packet that went to a new buffer, is not left in the
+// caller's buffer (a buffer whose bytes past the reply are neither the
+// caller's nor zero holds a second copy of what the server sent).
+TEST(SocketCommunicationReplies, PacketsThatArriveTogetherAreEachReceivedWholeAndLeaveNoCopyBehind) {
+  constexpr std::size_t kCapacity = 4096;
+  constexpr std::uint8_t kCallers = 0xEE;
+  const Bytes answer = replyPacket(0, 0, 1, Bytes(16, 0xA1));
+  const Bytes next = replyPacket(0, 0, 1, Bytes(40, 0xB2));
+  const Bytes skipped = replyPacket(0, 0, 17, Bytes(8, 0x5C));
+  const Bytes error = replyPacket(0, 0, 1, Bytes(20, 0xE5), 5);
+  const Bytes large = replyPacket(0, 0, 1, Bytes(kCapacity, 0x77));
+  const struct {
+    const char* what;
+    Bytes written;
+    std::size_t split;
+    std::vector<Bytes> replies;  // what the receives give, in order
+    std::vector<bool> fresh;     // whether each comes in a new buffer
+  } rows[] = {
+      {"an answer alone", answer, 0, {answer}, {false}},
+      {"an answer in two pieces", answer, 10, {answer}, {false}},
+      {"an answer and the next packet", joined({answer, next}), 0, {answer, next}, {false, false}},
+      {"an answer and the next packet's first bytes", joined({answer, next}), answer.size() + 5,
+       {answer, next}, {false, false}},
+      {"a skipped packet before the answer", joined({skipped, answer}), 0, {answer}, {false}},
+      {"an error reply", error, 0, {error}, {true}},
+      {"an error reply and an answer", joined({error, answer}), 0, {error, answer}, {true, false}},
+      {"an answer larger than the buffer", large, 0, {large}, {true}},
+  };
+  for (const auto& row : rows) {
+    LoopbackPeer peer(writingAfterTheRequest(row.written, row.split));
+    Channel channel(uriFor(peer.port()));
+    channel->open(5000);
+    channel.send(commandRequest("PING"));
+    for (std::size_t i = 0; i < row.replies.size(); ++i) {
+      std::vector<std::uint8_t> callers(kCapacity, kCallers);
+      std::uint8_t* buffer = callers.data();
+      std::size_t length = 0;
+      std::int64_t time = 0;
+      const testing::RaisedError raised = raisedBy([&] {
+        channel->receive(buffer, kCapacity, length, 5000, time, zqtc::allocator::get_default());
+      });
+      ASSERT_EQ(raised.code, 0) << row.what << ", reply " << i << ": " << raised.message;
+      const bool fresh = buffer != callers.data();
+      EXPECT_EQ(Bytes(buffer, buffer + length), row.replies[i]) << row.what << ", reply " << i;
+      EXPECT_EQ(fresh, row.fresh[i]) << row.what << ", reply " << i;
+      if (fresh) zqtc::allocator::deallocate(zqtc::allocator::get_default(), buffer);
+      std::size_t leftovers = 0;
+      for (std::size_t at = fresh ? 0 : length; at < kCapacity; ++at) {
+        leftovers += callers[at] != kCallers && callers[at] != 0;
+      }
+      EXPECT_EQ(leftovers, 0u) << row.what << ", reply " << i;
+    }
+  }
+}
+
 // ---- Trace ----
 
 // A peer that answers the initialization request and keeps every request

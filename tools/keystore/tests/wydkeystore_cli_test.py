@@ -325,6 +325,52 @@ class Commands(KeyStoreToolTest):
             self.assertTrue(out.startswith('Error: Could not open key store ('), out)
             self.assertFalse(os.path.exists(missing))
 
+    def test_a_store_not_made_yet_is_named_with_the_command_that_makes_it(self):
+        """In an empty HOME, a command that reads the store says, after its
+        error line, which file the store would be and that the first Add or
+        Import makes it; where Add cannot make its folder (one --filename or
+        WYD_USE_STORE_PATH names), that the folder must exist first. The
+        variable is named only where it is set."""
+        default = self.default_store()
+        calder = os.path.join(self.home, '.calder')
+        missing_folder = self.store('no-folder')
+        kept = self.store('kept')
+        os.mkdir(kept, 0o700)
+        first = ' yet: the first Add or Import creates it'
+        key = key_text(str(uuid.uuid4()), 'k')
+        cases = [
+            (['list'], {}, 'WYD_USE_STORE_PATH location does not exist: %s' % calder, default, '.'),
+            (['remove', 'k'], {}, 'WYD_USE_STORE_PATH location does not exist: %s' % calder, default, '.'),
+            (['export', 'k', self.store('out.txt'), PASSWORD], {},
+             'WYD_USE_STORE_PATH location does not exist: %s' % calder, default, '.'),
+            (['--filename', self.store('new.dat'), 'list'], {}, 'No such file or directory', self.store('new.dat'),
+             '.'),
+            (['--filename', 'new.dat', 'list'], {}, 'No such file or directory', 'new.dat', '.'),
+            (['--filename', os.path.join(missing_folder, 'new.dat'), 'list'], {}, 'No such file or directory',
+             os.path.join(missing_folder, 'new.dat'), ' once its folder exists.'),
+            (['--filename', os.path.join(missing_folder, 'new.dat'), '--skip-validation', 'Add', key], {},
+             'No such file or directory', os.path.join(missing_folder, 'new.dat'), ' once its folder exists.'),
+            (['list'], {'WYD_USE_STORE_PATH': kept}, 'No such file or directory',
+             os.path.join(kept, 'wydkeystore.dat'), ' (WYD_USE_STORE_PATH names its folder).'),
+            (['list'], {'WYD_USE_STORE_PATH': missing_folder},
+             'WYD_USE_STORE_PATH location does not exist: %s' % missing_folder,
+             os.path.join(missing_folder, 'wydkeystore.dat'), ' once the folder that WYD_USE_STORE_PATH names exists.'),
+            (['--skip-validation', 'Add', key], {'WYD_USE_STORE_PATH': missing_folder},
+             'WYD_USE_STORE_PATH location does not exist: %s' % missing_folder,
+             os.path.join(missing_folder, 'wydkeystore.dat'), ' once the folder that WYD_USE_STORE_PATH names exists.'),
+        ]
+        for args, env, error, path, end in cases:
+            with self.subTest(args=[a[:24] for a in args], env=env):
+                expected = 'Error: Could not open key store (%s).\nNo key store exists at %s%s%s\n' % (
+                    error, path, first, end)
+                self.assertEqual(self.run_tool('-p', PASSWORD, *args, env=env), (255, expected, ''))
+                self.assertEqual(sorted(os.listdir(self.home)), ['kept', 'keyfiles'])
+                self.assertEqual(os.listdir(kept), [])
+        # What the line says holds: the first Add makes that very file.
+        self.assertEqual(self.run_tool('-p', PASSWORD, '--skip-validation', 'Add', key)[0], 0)
+        self.assertTrue(os.path.isfile(default))
+        self.assertEqual(self.listing(store=default), '%s  k\n' % re.search('ID=([^,]*)', key).group(1))
+
     def test_wrong_and_non_ascii_passwords(self):
         password = 'Schl\u00fcssel2026'
         key_id = str(uuid.uuid4())

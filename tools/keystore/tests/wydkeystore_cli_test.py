@@ -965,6 +965,55 @@ class KeyTextsMadeWithOpenssl(KeyStoreToolTest):
         self.assertEqual(private, openssl('pkcs8', '-topk8', '-nocrypt', '-in', pem, '-outform', 'DER'))
         self.assertIn('ID=%s,' % key_id, exported)
 
+    def readme_session(self):
+        """The README's session: each shell line with the lines shown after it."""
+        with open(README, encoding='utf-8') as f:
+            section = f.read().split('## Key pairs with `wydkeystore`', 1)[1].split('\n## ', 1)[0]
+        steps = []
+        for line in section.splitlines():
+            if line.startswith('    $ '):
+                steps.append((line[len('    $ '):], []))
+            elif steps and line.startswith('    ') and not line.startswith('     '):
+                steps[-1][1].append(line[len('    '):])
+        return steps
+
+    def test_the_readme_session_prints_what_it_shows(self):
+        """Each line of the README's session run in an empty HOME, one shell
+        after the other (the variables carried over), prints what the README
+        shows after it: the prompts (here on a pipe, where the line feed that
+        a terminal echoes is missing) answered, the key's ID for the README's
+        5c0f…."""
+        steps = self.readme_session()
+        self.assertGreaterEqual(len(steps), 9, steps)
+        answers = {'Enter password to encrypt private key(s):': 'Export2026x',
+                   'Reenter password to encrypt private key(s):': 'Export2026x',
+                   'Enter password to decrypt private key(s):': 'Export2026x'}
+        environment = self.environment(PATH=os.path.dirname(PROGRAM) + os.pathsep + os.environ.get('PATH', ''))
+        state = os.path.join(self.home, 'state.sh')
+        open(state, 'w').close()
+        key_id, names = None, []
+        for command, shown in steps:
+            with self.subTest(command=command[:60]):
+                if key_id is not None:
+                    command = command.replace('5c0f\u2026', key_id)
+                typed = ''.join(answers.get(line, PASSWORD) + '\n' for line in shown if line.endswith(':'))
+                names += re.findall(r'^(\w+)=', command)
+                script = ('. "$0"\n%s\nrc=$?\n{ declare -p HOME %s; declare -f; } > "$0" 2>/dev/null\nexit $rc\n'
+                          % (command, ' '.join(names)))
+                done = subprocess.run(['bash', '-c', script, state], input=typed.encode(), capture_output=True,
+                                      env=environment, cwd=self.home, timeout=TIMEOUT)
+                out = done.stdout.decode()
+                for prompt in set(line for line in shown if line.endswith(':')):
+                    out = out.replace(prompt, prompt + '\n')
+                if key_id is None:
+                    added = re.search(r"with ID '([0-9a-f-]{36})'", out)
+                    key_id = added.group(1) if added else None
+                if key_id is not None:
+                    out = out.replace(key_id, '5c0f\u2026')
+                self.assertEqual((done.returncode, out, done.stderr.decode()),
+                                 (0, ''.join(line + '\n' for line in shown), ''))
+        self.assertIsNotNone(key_id)
+
     def test_keys_in_other_forms_are_refused_with_the_forms_named(self):
         private, _ = key_pair(0)
         # A key made the usual way: `openssl genpkey -outform DER` writes a

@@ -123,7 +123,8 @@ enum class Levels { ENSURED, CREATED, UNTOUCHED };
 void computed(zqtc::string& directory, const zqtc::string& home, std::uint32_t owner,
               bool allowIdent, Levels levels) {
   const auto ensure = [&] {
-    if (levels != Levels::UNTOUCHED) ensureDirectory(directory.c_str(), levels == Levels::CREATED, owner);
+    if (levels != Levels::UNTOUCHED)
+      ensureDirectory(directory.c_str(), levels == Levels::CREATED, owner);
   };
   directory = home;
   trimSlashes(directory);
@@ -169,7 +170,8 @@ void UserProfilePath::build(zqtc::string& directory, bool allowIdent, bool creat
   }
   zqtc::string home;
   ownHome(home);
-  computed(directory, home, effectiveUser(), allowIdent, create ? Levels::CREATED : Levels::ENSURED);
+  computed(directory, home, effectiveUser(), allowIdent,
+           create ? Levels::CREATED : Levels::ENSURED);
 }
 
 bool UserProfilePath::plannedWithoutIdent(zqtc::string& directory) {

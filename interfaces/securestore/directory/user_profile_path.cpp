@@ -116,34 +116,46 @@ void sidText(std::uint32_t userId, zqtc::string& sid) {
   sid = text;
 }
 
-// home/.calder/.wyd/IDENTITY/SID for `owner`, each level ensured.
+enum class Levels { ENSURED, CREATED, UNTOUCHED };
+
+// home/.calder/.wyd/IDENTITY/SID for `owner`, each level ensured (and
+// created when missing) or, UNTOUCHED, only named.
 void computed(zqtc::string& directory, const zqtc::string& home, std::uint32_t owner,
-              bool allowIdent, bool create) {
+              bool allowIdent, Levels levels) {
+  const auto ensure = [&] {
+    if (levels != Levels::UNTOUCHED)
+      ensureDirectory(directory.c_str(), levels == Levels::CREATED, owner);
+  };
   directory = home;
   trimSlashes(directory);
   for (const char* level : {kToolSetDirectory, kStoreLevel}) {
     directory.append("/");
     directory.append(level);
-    ensureDirectory(directory.c_str(), create, owner);
+    ensure();
   }
   zqtc::string ident;
   identity(ident, allowIdent);
   directory.append("/");
   directory.append(ident);
-  ensureDirectory(directory.c_str(), create, owner);
+  ensure();
   zqtc::string sid;
   sidText(owner, sid);
   directory.append("/");
   directory.append(sid);
-  ensureDirectory(directory.c_str(), create, owner);
+  ensure();
+}
+
+// WYD_USE_STORE_PATH when set and not empty, else null.
+const char* storePathOverride() {
+  const char* storePath = Basis::getenv("WYD_USE_STORE_PATH");
+  return storePath != nullptr && storePath[0] == '\0' ? nullptr : storePath;
 }
 
 }  // namespace
 
 void UserProfilePath::build(zqtc::string& directory, bool allowIdent, bool create) {
   directory.clear();
-  const char* storePath = Basis::getenv("WYD_USE_STORE_PATH");
-  if (storePath != nullptr && storePath[0] == '\0') storePath = nullptr;
+  const char* storePath = storePathOverride();
   const char* ident = allowIdent ? Basis::getenv("WYD_USE_IDENT") : nullptr;
   if (ident != nullptr && !isValidIdent(ident)) ident = nullptr;
   if (storePath != nullptr && ident != nullptr) {
@@ -158,7 +170,19 @@ void UserProfilePath::build(zqtc::string& directory, bool allowIdent, bool creat
   }
   zqtc::string home;
   ownHome(home);
-  computed(directory, home, effectiveUser(), allowIdent, create);
+  computed(directory, home, effectiveUser(), allowIdent,
+           create ? Levels::CREATED : Levels::ENSURED);
+}
+
+bool UserProfilePath::plannedWithoutIdent(zqtc::string& directory) {
+  if (const char* storePath = storePathOverride(); storePath != nullptr) {
+    directory = storePath;
+    return true;
+  }
+  zqtc::string home;
+  ownHome(home);
+  computed(directory, home, effectiveUser(), false, Levels::UNTOUCHED);
+  return false;
 }
 
 void UserProfilePath::get(zqtc::string& directory, const char*, bool allowIdent) {
@@ -175,7 +199,7 @@ void UserProfilePath::getForUser(zqtc::string& directory, const char* accountNam
   if (found.user_id != effectiveUser() && !isAdministrator()) raiseMustBeAdmin();
   if (found.home[0] == '\0')
     raiseSystemCall("getpwnam_r", ENOENT, "the account has no home directory");
-  computed(directory, zqtc::string(found.home), found.user_id, allowIdent, true);
+  computed(directory, zqtc::string(found.home), found.user_id, allowIdent, Levels::CREATED);
 }
 
 void UserProfilePath::secureStoreDirectory(const char* accountName, const char* hostName,

@@ -29,6 +29,10 @@ class UserProfilePath {
   static void get(zqtc::string& directory, const char* hostName, bool allowIdent);
   // build without the identity override (the key store's directory).
   static void getWithoutIdent(zqtc::string& directory, bool create);
+  // The directory getWithoutIdent gives, named without looking at its
+  // levels (for telling the user where a store is made); true when
+  // WYD_USE_STORE_PATH names it.
+  static bool plannedWithoutIdent(zqtc::string& directory);
   // The store directory of the account `accountName` (WYD_USE_STORE_PATH is
   // not consulted), created as needed and given to that account. Another
   // account than the caller's needs administrator rights (91006); an unknown

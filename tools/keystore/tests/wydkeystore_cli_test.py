@@ -325,6 +325,52 @@ class Commands(KeyStoreToolTest):
             self.assertTrue(out.startswith('Error: Could not open key store ('), out)
             self.assertFalse(os.path.exists(missing))
 
+    def test_a_store_not_made_yet_is_named_with_the_command_that_makes_it(self):
+        """In an empty HOME, a command that reads the store says, after its
+        error line, which file the store would be and that the first Add or
+        Import makes it; where Add cannot make its folder (one --filename or
+        WYD_USE_STORE_PATH names), that the folder must exist first. The
+        variable is named only where it is set."""
+        default = self.default_store()
+        calder = os.path.join(self.home, '.calder')
+        missing_folder = self.store('no-folder')
+        kept = self.store('kept')
+        os.mkdir(kept, 0o700)
+        first = ' yet: the first Add or Import creates it'
+        key = key_text(str(uuid.uuid4()), 'k')
+        cases = [
+            (['list'], {}, 'WYD_USE_STORE_PATH location does not exist: %s' % calder, default, '.'),
+            (['remove', 'k'], {}, 'WYD_USE_STORE_PATH location does not exist: %s' % calder, default, '.'),
+            (['export', 'k', self.store('out.txt'), PASSWORD], {},
+             'WYD_USE_STORE_PATH location does not exist: %s' % calder, default, '.'),
+            (['--filename', self.store('new.dat'), 'list'], {}, 'No such file or directory', self.store('new.dat'),
+             '.'),
+            (['--filename', 'new.dat', 'list'], {}, 'No such file or directory', 'new.dat', '.'),
+            (['--filename', os.path.join(missing_folder, 'new.dat'), 'list'], {}, 'No such file or directory',
+             os.path.join(missing_folder, 'new.dat'), ' once its folder exists.'),
+            (['--filename', os.path.join(missing_folder, 'new.dat'), '--skip-validation', 'Add', key], {},
+             'No such file or directory', os.path.join(missing_folder, 'new.dat'), ' once its folder exists.'),
+            (['list'], {'WYD_USE_STORE_PATH': kept}, 'No such file or directory',
+             os.path.join(kept, 'wydkeystore.dat'), ' (WYD_USE_STORE_PATH names its folder).'),
+            (['list'], {'WYD_USE_STORE_PATH': missing_folder},
+             'WYD_USE_STORE_PATH location does not exist: %s' % missing_folder,
+             os.path.join(missing_folder, 'wydkeystore.dat'), ' once the folder that WYD_USE_STORE_PATH names exists.'),
+            (['--skip-validation', 'Add', key], {'WYD_USE_STORE_PATH': missing_folder},
+             'WYD_USE_STORE_PATH location does not exist: %s' % missing_folder,
+             os.path.join(missing_folder, 'wydkeystore.dat'), ' once the folder that WYD_USE_STORE_PATH names exists.'),
+        ]
+        for args, env, error, path, end in cases:
+            with self.subTest(args=[a[:24] for a in args], env=env):
+                expected = 'Error: Could not open key store (%s).\nNo key store exists at %s%s%s\n' % (
+                    error, path, first, end)
+                self.assertEqual(self.run_tool('-p', PASSWORD, *args, env=env), (255, expected, ''))
+                self.assertEqual(sorted(os.listdir(self.home)), ['kept', 'keyfiles'])
+                self.assertEqual(os.listdir(kept), [])
+        # What the line says holds: the first Add makes that very file.
+        self.assertEqual(self.run_tool('-p', PASSWORD, '--skip-validation', 'Add', key)[0], 0)
+        self.assertTrue(os.path.isfile(default))
+        self.assertEqual(self.listing(store=default), '%s  k\n' % re.search('ID=([^,]*)', key).group(1))
+
     def test_wrong_and_non_ascii_passwords(self):
         password = 'Schl\u00fcssel2026'
         key_id = str(uuid.uuid4())
@@ -918,6 +964,55 @@ class KeyTextsMadeWithOpenssl(KeyStoreToolTest):
         private = decrypt_private_value(re.search('EncryptedPrivateValue=(.*),', exported).group(1), PASSWORD)
         self.assertEqual(private, openssl('pkcs8', '-topk8', '-nocrypt', '-in', pem, '-outform', 'DER'))
         self.assertIn('ID=%s,' % key_id, exported)
+
+    def readme_session(self):
+        """The README's session: each shell line with the lines shown after it."""
+        with open(README, encoding='utf-8') as f:
+            section = f.read().split('## Key pairs with `wydkeystore`', 1)[1].split('\n## ', 1)[0]
+        steps = []
+        for line in section.splitlines():
+            if line.startswith('    $ '):
+                steps.append((line[len('    $ '):], []))
+            elif steps and line.startswith('    ') and not line.startswith('     '):
+                steps[-1][1].append(line[len('    '):])
+        return steps
+
+    def test_the_readme_session_prints_what_it_shows(self):
+        """Each line of the README's session run in an empty HOME, one shell
+        after the other (the variables carried over), prints what the README
+        shows after it: the prompts (here on a pipe, where the line feed that
+        a terminal echoes is missing) answered, the key's ID for the README's
+        5c0f…."""
+        steps = self.readme_session()
+        self.assertGreaterEqual(len(steps), 9, steps)
+        answers = {'Enter password to encrypt private key(s):': 'Export2026x',
+                   'Reenter password to encrypt private key(s):': 'Export2026x',
+                   'Enter password to decrypt private key(s):': 'Export2026x'}
+        environment = self.environment(PATH=os.path.dirname(PROGRAM) + os.pathsep + os.environ.get('PATH', ''))
+        state = os.path.join(self.home, 'state.sh')
+        open(state, 'w').close()
+        key_id, names = None, []
+        for command, shown in steps:
+            with self.subTest(command=command[:60]):
+                if key_id is not None:
+                    command = command.replace('5c0f\u2026', key_id)
+                typed = ''.join(answers.get(line, PASSWORD) + '\n' for line in shown if line.endswith(':'))
+                names += re.findall(r'^(\w+)=', command)
+                script = ('. "$0"\n%s\nrc=$?\n{ declare -p HOME %s; declare -f; } > "$0" 2>/dev/null\nexit $rc\n'
+                          % (command, ' '.join(names)))
+                done = subprocess.run(['bash', '-c', script, state], input=typed.encode(), capture_output=True,
+                                      env=environment, cwd=self.home, timeout=TIMEOUT)
+                out = done.stdout.decode()
+                for prompt in set(line for line in shown if line.endswith(':')):
+                    out = out.replace(prompt, prompt + '\n')
+                if key_id is None:
+                    added = re.search(r"with ID '([0-9a-f-]{36})'", out)
+                    key_id = added.group(1) if added else None
+                if key_id is not None:
+                    out = out.replace(key_id, '5c0f\u2026')
+                self.assertEqual((done.returncode, out, done.stderr.decode()),
+                                 (0, ''.join(line + '\n' for line in shown), ''))
+        self.assertIsNotNone(key_id)
 
     def test_keys_in_other_forms_are_refused_with_the_forms_named(self):
         private, _ = key_pair(0)

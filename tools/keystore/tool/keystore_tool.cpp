@@ -14,6 +14,7 @@
 #include "tools/console_password/console_password.h"
 #include "tools/keystore/tool/key_list.h"
 #include "tools/keystore/tool/key_text.h"
+#include "tools/keystore/tool/missing_store_hint.h"
 #include "tools/keystore/tool/provider_hint.h"
 #include "tools/keystore/tool/usage_text.h"
 #include "zqt/base/iostream.h"
@@ -286,10 +287,15 @@ std::int32_t KeyStoreTool::openKeyStore(bool mayCreate, ImportText* beforeCreati
   }
   if (result == R::READ_FAILED && !mayCreate) {
     say("Error: Invalid key store file.");
-  } else if (const char* text = store_->getErrorText(); text != nullptr) {
+    return FAILED;
+  }
+  if (const char* text = store_->getErrorText(); text != nullptr) {
     say("Error: Could not open key store (", text, ").");
   } else {
     say("Error: Could not open key store.");
+  }
+  if (zqtc::string hint; missingStoreHint(haveFileName_ ? fileName_ : zqtc::string(), mayCreate, hint)) {
+    say(hint.c_str());
   }
   return FAILED;
 }

@@ -33,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 
 #include "kelp/base/rcp.h"
 #include "zqt/base/map.h"
@@ -81,9 +82,13 @@ class Allocator {
   void createObject(Value& theValue);
 
  private:
-  zqtc::vector<RCP<zqtc::string>> itsStrings;
-  zqtc::vector<RCP<Object>> itsObjects;
-  zqtc::vector<RCP<List>> itsLists;
+  // In blocks of several each, which never move: a parse makes some ten
+  // values a record, and one block of their own each (and one for its
+  // count) made a reply or a status file of many records as many small
+  // blocks, all freed together.
+  std::deque<zqtc::string> itsStrings;
+  std::deque<Object> itsObjects;
+  std::deque<List> itsLists;
 };
 
 // Lists and objects nested deeper than this (the root object is level 1)

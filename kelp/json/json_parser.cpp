@@ -361,24 +361,18 @@ int Parser::parseValue(Value* theValue) {
 }  // namespace
 
 void Allocator::createString(Value& theValue, const char* theText, std::size_t theSize) {
-  RCP<zqtc::string> aString(new zqtc::string(theText, theSize));
-  itsStrings.push_back(aString);
+  theValue.u.stringValue = &itsStrings.emplace_back(theText, theSize);
   theValue.t = JT_STRING;
-  theValue.u.stringValue = aString.get();
 }
 
 void Allocator::createList(Value& theValue) {
-  RCP<List> aList(new List());
-  itsLists.push_back(aList);
+  theValue.u.listValue = &itsLists.emplace_back();
   theValue.t = JT_LIST;
-  theValue.u.listValue = aList.get();
 }
 
 void Allocator::createObject(Value& theValue) {
-  RCP<Object> anObject(new Object());
-  itsObjects.push_back(anObject);
+  theValue.u.objectValue = &itsObjects.emplace_back();
   theValue.t = JT_OBJECT;
-  theValue.u.objectValue = anObject.get();
 }
 
 bool jsonParse(const char* theText, std::size_t theSize, Object& theObject,

@@ -159,6 +159,36 @@ TEST(JsonTest, AListLeftUnreadReadsAsAWholeParse) {
   EXPECT_FALSE(json::ListReader().next(aValue, anAllocator));
 }
 
+// A value stays where it was made while the allocator makes thousands more
+// (each holds pointers to the others), and a parse of many values renders
+// back as it was.
+TEST(JsonTest, ValuesStayWhereTheyWereMadeAsTheAllocatorGrows) {
+  json::Allocator anAllocator;
+  std::vector<json::Value> aValues(3 * 10000);
+  for (std::size_t i = 0; i < 10000; ++i) {
+    const std::string aText = "a string long enough for a block of its own " + std::to_string(i);
+    anAllocator.createString(aValues[3 * i], aText.data(), aText.size());
+    anAllocator.createList(aValues[3 * i + 1]);
+    anAllocator.createObject(aValues[3 * i + 2]);
+    aValues[3 * i + 1].u.listValue->push_back(aValues[3 * i]);
+    (*aValues[3 * i + 2].u.objectValue)[zqtc::string("l")] = aValues[3 * i + 1];
+  }
+  for (std::size_t i = 0; i < 10000; ++i) {
+    const json::Object& anObject = json::asObject(aValues[3 * i + 2]);
+    const json::List& aList = json::getList(anObject, zqtc::string("l"));
+    ASSERT_EQ(aList.size(), 1u);
+    ASSERT_EQ(bytes(json::asString(aList[0])),
+              "a string long enough for a block of its own " + std::to_string(i));
+  }
+  std::string aText = "{\"a\":[";
+  for (int i = 0; i < 5000; ++i)
+    aText += (i == 0 ? "" : ",") + std::string("{\"l\":[") + std::to_string(i) +
+             "],\"o\":{},\"s\":\"value number " + std::to_string(i) + " of the list\"}";
+  aText += "]}";
+  EXPECT_EQ(reading(aText), aText);
+  EXPECT_EQ(readingUnread(aText), aText);
+}
+
 // A failed parse keeps the members read before the failure.
 TEST(JsonTest, AFailedParseKeepsWhatItRead) {
   json::Allocator anAllocator;

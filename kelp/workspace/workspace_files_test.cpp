@@ -13,10 +13,10 @@
 
 namespace {
 
-using testing_support::readWholeFile;
-using testing_support::writeTestFile;
 using RepositoryAccess::WorkSpaceConfigFile;
 using RepositoryAccess::WorkSpaceStatusFile;
+using testing_support::readWholeFile;
+using testing_support::writeTestFile;
 
 class WorkSpaceFilesTest : public kelp_testing::WorkSpaceTest {
  protected:
@@ -214,6 +214,69 @@ TEST_F(WorkSpaceFilesTest, ReadingStatusRecords) {
   aStatus.write();
   EXPECT_NE(readWholeFile(path("status")).find(",\n\"extra\":{\"k\":\"v\"}\n}\n"),
             std::string::npos);
+}
+
+// The records are read one at a time; what the reader refuses it refuses
+// as a reader of the whole file, each failure showing the object whole.
+TEST_F(WorkSpaceFilesTest, WhatTheStatusReaderRefuses) {
+  const std::string aFile = path("status");
+  const std::string aRecord = "{\"filename\":\"a\",\"sha1value\":\"1\",\"timest\":\"\"}";
+  const struct {
+    std::string itsText;
+    std::string itsFailure;
+  } aCases[] = {
+      {"", "Could not parse workspace file \"" + aFile + "\""},
+      {"{\"name\":\"ws\",\"filenames\":[" + aRecord + ",{\"filename\":}",
+       "Could not parse workspace file \"" + aFile + "\""},
+      {"{\"filenames\":[" + aRecord + "],\"conflicts\":[]}",
+       "Could not find \"name\" in object: \"{\"conflicts\":[],\"filenames\":[{\"filename\":\"a\","
+       "\"sha1value\":\"1\",\"timest\":\"\"}]}\""},
+      {"{\"name\":\"ws\",\"filenames\":[" + aRecord + "]}",
+       "Could not find \"conflicts\" in object: \"{\"filenames\":[{\"filename\":\"a\","
+       "\"sha1value\":\"1\",\"timest\":\"\"}],\"name\":\"ws\"}\""},
+      {"{\"name\":\"ws\",\"conflicts\":[]}",
+       "Could not find \"filenames\" in object: \"{\"conflicts\":[],\"name\":\"ws\"}\""},
+      {"{\"name\":\"ws\",\"filenames\":{},\"conflicts\":[]}",
+       "The type of \"filenames\" is not a list in: \"{\"conflicts\":[],\"filenames\":{},"
+       "\"name\":\"ws\"}\""},
+      {"{\"name\":\"ws\",\"filenames\":[" + aRecord + ",],\"conflicts\":[]}", "The type is wrong"},
+      {"{\"name\":\"ws\",\"filenames\":[" + aRecord +
+           ",{\"filename\":\"b\",\"timest\":\"\"}],"
+           "\"conflicts\":[]}",
+       "Could not find \"sha1value\" in object: \"{\"filename\":\"b\",\"timest\":\"\"}\""},
+  };
+  for (const auto& aCase : aCases) {
+    writeTestFile(aFile, aCase.itsText);
+    WorkSpaceStatusFile aStatus(zpath("status"), itsWorkSpace);
+    EXPECT_EQ(failureOf([&] { aStatus.read(); }), aCase.itsFailure) << aCase.itsText;
+  }
+}
+
+// Many records, each read on its own, come back as they were written.
+TEST_F(WorkSpaceFilesTest, ManyStatusRecordsReadBack) {
+  {
+    WorkSpaceStatusFile aStatus(zpath("status"), zqtc::string("ws"), itsWorkSpace);
+    for (int i = 0; i < 3000; ++i) {
+      const std::string aName = "/r/ws/p" + std::to_string(i % 7) + "/f" + std::to_string(i);
+      aStatus.setFileStatus(zqtc::string(aName.c_str()),
+                            zqtc::string(("h" + std::to_string(i * 31)).c_str()),
+                            zqtc::string(("t" + std::to_string(i)).c_str()), i);
+    }
+    aStatus.addConflict(zqtc::string("/r/ws/p1/f1"));
+    aStatus.write();
+  }
+  WorkSpaceStatusFile aStatus(zpath("status"), itsWorkSpace);
+  aStatus.read();
+  ASSERT_EQ(aStatus.getRecords().size(), 3000u);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string aName = "/r/ws/p" + std::to_string(i % 7) + "/f" + std::to_string(i);
+    const zqtc::string aFile(aName.c_str());
+    ASSERT_EQ(aStatus.getSha1Value(aFile), ("h" + std::to_string(i * 31)).c_str()) << aName;
+    ASSERT_EQ(aStatus.getTimeStamp(aFile), ("t" + std::to_string(i)).c_str()) << aName;
+    ASSERT_EQ(aStatus.getBaseVersion(aFile), i) << aName;
+  }
+  EXPECT_EQ(aStatus.getConflicts().size(), 1u);
+  EXPECT_EQ(aStatus.getName(), "ws");
 }
 
 TEST_F(WorkSpaceFilesTest, ChangeMarksAndBaseVersions) {

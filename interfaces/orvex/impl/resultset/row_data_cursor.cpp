@@ -23,9 +23,8 @@ RowDataCursor& RowDataCursor::operator=(const RowDataCursor& other) noexcept {
   return *this;
 }
 
-std::uint32_t* RowDataCursor::endsFor(std::int32_t columns, std::int32_t& recorded) noexcept {
-  recorded = std::min(columns, RECORDED_FIELDS);
-  if (columns <= RECORDED_FIELDS) return fieldEnds_;
+std::uint32_t* RowDataCursor::wideEndsFor(std::int32_t columns, std::int32_t& recorded) noexcept {
+  recorded = RECORDED_FIELDS;
   try {
     if (wideEnds_.size() < static_cast<std::size_t>(columns)) {
       wideEnds_.resize(static_cast<std::size_t>(columns));
@@ -65,12 +64,19 @@ bool RowDataCursor::rowLength(std::uint64_t at, std::uint64_t& length, std::uint
                          length, ends, recorded);
 }
 
-std::int64_t RowDataCursor::countWholeRows() const noexcept {
+std::int64_t RowDataCursor::countWholeRows(std::uint64_t& firstLength, std::uint32_t* firstEnds,
+                                           std::int32_t recorded) const noexcept {
   const RowState& s = rows_->getRowState();
   // Rows without columns have no bytes.
   if (columnCount() == 0) return s.numberOfRows;
   std::uint64_t at = 0;
-  for (std::int64_t index = 0; index < s.numberOfRows; ++index) {
+  std::int64_t index = 0;
+  if (s.numberOfRows > 0) {
+    if (!rowLength(0, firstLength, firstEnds, recorded)) return 0;
+    at = firstLength;
+    index = 1;
+  }
+  for (; index < s.numberOfRows; ++index) {
     std::uint64_t length = 0;
     if (!rowLength(at, length, nullptr, 0)) return index;
     at += length;
@@ -79,12 +85,29 @@ std::int64_t RowDataCursor::countWholeRows() const noexcept {
   return at == end ? s.numberOfRows : 0;
 }
 
+bool RowDataCursor::countRowsPlacingTheFirst(std::int64_t row) noexcept {
+  RowState& s = rows_->getRowState();
+  const std::int32_t columns = columnCount();
+  std::int32_t recorded = 0;
+  std::uint32_t* ends = nullptr;
+  if (row == 0 && columns > 0) {
+    ends = endsFor(columns, recorded);
+    // The count may overwrite the ends of the recorded row.
+    recordedRow_ = nullptr;
+  }
+  std::uint64_t firstLength = 0;
+  s.wholeRows = countWholeRows(firstLength, ends, recorded);
+  if (ends == nullptr || s.wholeRows <= 0) return false;
+  place(0, firstLength, 0, recorded);
+  return true;
+}
+
 bool RowDataCursor::setRow(std::int64_t row, bool& protocolError) noexcept {
   protocolError = false;
   if (rows_ == nullptr || rows_->getData() == nullptr || row < 0) return false;
   RowState& s = rows_->getRowState();
   if (row >= s.numberOfRows) return false;
-  if (s.wholeRows < 0) s.wholeRows = countWholeRows();
+  if (s.wholeRows < 0 && countRowsPlacingTheFirst(row)) return true;
   if (row >= s.wholeRows) {
     protocolError = true;
     return false;
@@ -121,6 +144,13 @@ bool RowDataCursor::setRow(std::int64_t row, bool& protocolError) noexcept {
     at += length;
     ++index;
   }
+  place(at, length, row, recorded);
+  return true;
+}
+
+void RowDataCursor::place(std::uint64_t at, std::uint64_t length, std::int64_t row,
+                          std::int32_t recorded) noexcept {
+  RowState& s = rows_->getRowState();
   s.currentRow = rows_->getData() + at;
   s.rowPositions[ROW_INDEX] = row;
   s.rowPositions[ROW_OFFSET] = static_cast<std::int64_t>(at);
@@ -128,7 +158,6 @@ bool RowDataCursor::setRow(std::int64_t row, bool& protocolError) noexcept {
   recordedRow_ = s.currentRow;
   recordedLength_ = s.rowPositions[ROW_LENGTH];
   recordedFields_ = recorded;
-  return true;
 }
 
 const std::uint8_t* RowDataCursor::stepToColumnData(std::int32_t column, bool& protocolError,

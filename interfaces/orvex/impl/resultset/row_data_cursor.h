@@ -111,13 +111,33 @@ class RowDataCursor {
   // Room for the ends of a row of `columns` fields: the cursor's own array,
   // or the wide block grown to hold them all; `recorded` is set to the
   // number it holds.
-  std::uint32_t* endsFor(std::int32_t columns, std::int32_t& recorded) noexcept;
+  std::uint32_t* endsFor(std::int32_t columns, std::int32_t& recorded) noexcept {
+    if (columns > RECORDED_FIELDS) return wideEndsFor(columns, recorded);
+    recorded = columns;
+    return fieldEnds_;
+  }
+  // endsFor for a row wider than the cursor's own array.
+  std::uint32_t* wideEndsFor(std::int32_t columns, std::int32_t& recorded) noexcept;
   const std::uint32_t* recordedEnds() const noexcept {
     return recordedFields_ > RECORDED_FIELDS ? wideEnds_.data() : fieldEnds_;
   }
+  // Counts the rows that lie whole in the data into the row state; when
+  // `row` is the first and whole, places it from what the count checked
+  // (its length and field ends), sparing a second walk over it, and
+  // returns true. Out of setRow's own steps, which a chunk's other rows
+  // take.
+  [[gnu::noinline]] bool countRowsPlacingTheFirst(std::int64_t row) noexcept;
+  // Makes the checked row `row`, `length` bytes at data offset `at`, the
+  // current one, the ends of its first `recorded` fields recorded.
+  void place(std::uint64_t at, std::uint64_t length, std::int64_t row,
+             std::int32_t recorded) noexcept;
   // The number of rows from the first on that lie whole in the data; 0
-  // when all of them do but do not end where the data ends.
-  std::int64_t countWholeRows() const noexcept;
+  // when all of them do but do not end where the data ends. The first
+  // row's length goes to `firstLength` when it is whole, and with
+  // `firstEnds` the ends of its first `recorded` fields go there (as
+  // rowLength writes them).
+  std::int64_t countWholeRows(std::uint64_t& firstLength, std::uint32_t* firstEnds,
+                              std::int32_t recorded) const noexcept;
   const std::int32_t* typeCodes() const noexcept;
   // getColumnData for the fields that are not recorded (or not whole).
   const std::uint8_t* stepToColumnData(std::int32_t column, bool& protocolError,

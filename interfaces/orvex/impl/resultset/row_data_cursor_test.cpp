@@ -82,6 +82,30 @@ TEST(RowDataCursor, FindsRowsForwardAndBackAndTheirFields) {
   EXPECT_EQ(r.cursor.currentRow(), 2);
 }
 
+// The first row placed before any other: its fields, and the rows after
+// it found from its length.
+TEST(RowDataCursor, PlacesTheFirstRowFirstAndGoesOnFromIt) {
+  const std::string longText(300, 'y');  // a 16-bit header
+  Rows r(concat({row(7, longText), row(8, "two"), row(9, "3")}), 3);
+  bool error = true;
+  ASSERT_TRUE(r.cursor.setRow(0, error));
+  EXPECT_FALSE(error);
+  std::uint64_t length = 0;
+  ASSERT_NE(r.cursor.getColumnData(1, error, &length), nullptr);
+  EXPECT_EQ(r.cursor.getColumnData(1, error, &length)[1], 7);
+  EXPECT_EQ(length, 5u);
+  EXPECT_EQ(r.cursor.getColumnData(2, error, &length)[0], 246);
+  EXPECT_EQ(length, 303u);
+  EXPECT_EQ(r.cursor.getColumnData(3, error, &length)[1], 1);  // LOB NULL
+  EXPECT_EQ(length, 2u);
+  EXPECT_EQ(r.text(4), "<none>");
+  ASSERT_TRUE(r.cursor.setRow(1, error));
+  EXPECT_EQ(r.text(2), "two");
+  ASSERT_TRUE(r.cursor.setRow(2, error));
+  EXPECT_EQ(r.text(2), "3");
+  EXPECT_FALSE(error);
+}
+
 TEST(RowDataCursor, AnEmptyCopyHasNoRows) {
   HeapResultSetPart empty;
   RowDataCursor cursor(empty);

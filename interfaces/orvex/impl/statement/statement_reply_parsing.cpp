@@ -553,10 +553,9 @@ ORVEX_Retcode Statement::createResultSet(const Session::ResultSetId& key,
   try {
     // A result without a replay hash (the common case) copies nothing.
     const char* hashBytes = replayHash.empty() ? nullptr : replayHash.data();
-    resultSet =
-        new (block) ResultSet(*this, info, chunk, resultSetType_, concurrency_, maxRows_,
-                              rowNotFound, closed, holdability_, transactionNumber_, cachedView,
-                              hasReplayHash, hashBytes, replayHash.size());
+    resultSet = new (block) ResultSet(*this, info, chunk, resultSetType_, concurrency_, maxRows_,
+                                      rowNotFound, closed, holdability_, transactionNumber_,
+                                      cachedView, hasReplayHash, hashBytes, replayHash.size());
   } catch (const zqtc::exception&) {
     // The result set ended its chunk and fetch info.
     ResultSet::freeBlock(connection_.home, block);

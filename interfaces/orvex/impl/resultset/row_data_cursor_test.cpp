@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
@@ -90,14 +91,16 @@ TEST(RowDataCursor, PlacesTheFirstRowFirstAndGoesOnFromIt) {
   bool error = true;
   ASSERT_TRUE(r.cursor.setRow(0, error));
   EXPECT_FALSE(error);
-  std::uint64_t length = 0;
-  ASSERT_NE(r.cursor.getColumnData(1, error, &length), nullptr);
-  EXPECT_EQ(r.cursor.getColumnData(1, error, &length)[1], 7);
-  EXPECT_EQ(length, 5u);
-  EXPECT_EQ(r.cursor.getColumnData(2, error, &length)[0], 246);
-  EXPECT_EQ(length, 303u);
-  EXPECT_EQ(r.cursor.getColumnData(3, error, &length)[1], 1);  // LOB NULL
-  EXPECT_EQ(length, 2u);
+  // Each field: its length and its byte at `at`; 0 and 0 for none.
+  const auto field = [&](std::int32_t column, std::size_t at) {
+    std::uint64_t length = 0;
+    const std::uint8_t* data = r.cursor.getColumnData(column, error, &length);
+    if (data == nullptr || at >= length) return std::pair<std::uint64_t, int>(0, 0);
+    return std::pair<std::uint64_t, int>(length, data[at]);
+  };
+  EXPECT_EQ(field(1, 1), std::make_pair(std::uint64_t{5}, 7));
+  EXPECT_EQ(field(2, 0), std::make_pair(std::uint64_t{303}, 246));
+  EXPECT_EQ(field(3, 1), std::make_pair(std::uint64_t{2}, 1));  // LOB NULL
   EXPECT_EQ(r.text(4), "<none>");
   ASSERT_TRUE(r.cursor.setRow(1, error));
   EXPECT_EQ(r.text(2), "two");

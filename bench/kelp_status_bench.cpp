@@ -238,6 +238,28 @@ void LocalStatusUnchanged_Git(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The whole process of a fast status as a user runs it: the program
+// started in the workspace, its files read, every package's status listed
+// (to /dev/null); its processor time beside git's in the same run.
+void LocalStatusUnchanged_KelpFastProcess(benchmark::State& state) {
+  const StatusWorkSpace& aWorkSpace = unchanged(state);
+  std::string aScript = "cd \"$1\" && exec " KELP_PROGRAM " status packages";
+  for (const zqtc::string& aPackage : aWorkSpace.packages()) {
+    aScript += ' ';
+    aScript += aPackage.c_str();
+  }
+  aScript += " --fast > /dev/null";
+  const double aStart = cpuMillis(RUSAGE_CHILDREN);
+  for (auto _ : state) {
+    if (!run({"sh", "-c", aScript.c_str(), "sh", aWorkSpace.directory().c_str()})) {
+      state.SkipWithError("kelp status failed");
+      return;
+    }
+  }
+  reportCpu(state, RUSAGE_CHILDREN, aStart);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // The system calls of a fast status alone: each package directory opened
 // and listed, opened again to look names up in it, and each file's status
 // read by its name there, without following a link.
@@ -353,6 +375,7 @@ void fileCounts(benchmark::internal::Benchmark* theBenchmark) {
 
 BENCHMARK(LocalStatusUnchanged_Kelp)->Apply(fileCounts);
 BENCHMARK(LocalStatusUnchanged_KelpFast)->Apply(fileCounts);
+BENCHMARK(LocalStatusUnchanged_KelpFastProcess)->Apply(fileCounts);
 BENCHMARK(LocalStatusUnchanged_Git)->Apply(fileCounts);
 BENCHMARK(LocalStatusUnchanged_SystemCalls)->Apply(fileCounts);
 BENCHMARK(LocalStatusChanged_Kelp)->Apply(fileCounts);

@@ -182,7 +182,8 @@ class StatusWorkSpace {
 const StatusWorkSpace& workSpace(int theFiles, bool theChanged) {
   static std::map<std::pair<int, bool>, std::unique_ptr<StatusWorkSpace>> aMade;
   std::unique_ptr<StatusWorkSpace>& aWorkSpace = aMade[{theFiles, theChanged}];
-  if (!aWorkSpace) aWorkSpace = std::make_unique<StatusWorkSpace>(theFiles, theChanged, !theChanged);
+  if (!aWorkSpace)
+    aWorkSpace = std::make_unique<StatusWorkSpace>(theFiles, theChanged, !theChanged);
   return *aWorkSpace;
 }
 const StatusWorkSpace& unchanged(const benchmark::State& state) {

@@ -220,6 +220,21 @@ void LocalStatusUnchanged_KelpFast(benchmark::State& state) {
   kelpStatus(state, unchanged(state), true, 0);
 }
 
+// Runs theScript with theArgument as $1 once an iteration, its processor
+// time as cpu_ms; theFailure when it fails.
+void startedEachTime(benchmark::State& state, const std::string& theScript,
+                     const std::string& theArgument, const char* theFailure) {
+  const double aStart = cpuMillis(RUSAGE_CHILDREN);
+  for (auto _ : state) {
+    if (!run({"sh", "-c", theScript.c_str(), "sh", theArgument.c_str()})) {
+      state.SkipWithError(theFailure);
+      return;
+    }
+  }
+  reportCpu(state, RUSAGE_CHILDREN, aStart);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void LocalStatusUnchanged_Git(benchmark::State& state) {
   const StatusWorkSpace& aWorkSpace = unchanged(state);
   if (!aWorkSpace.gitOk()) {
@@ -227,16 +242,8 @@ void LocalStatusUnchanged_Git(benchmark::State& state) {
     return;
   }
   // Its output (nothing changed: empty) goes to /dev/null.
-  const std::string aScript = "exec /usr/bin/git -C \"$1\" status --porcelain > /dev/null";
-  const double aStart = cpuMillis(RUSAGE_CHILDREN);
-  for (auto _ : state) {
-    if (!run({"sh", "-c", aScript.c_str(), "sh", aWorkSpace.directory().c_str()})) {
-      state.SkipWithError("git status failed");
-      return;
-    }
-  }
-  reportCpu(state, RUSAGE_CHILDREN, aStart);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  startedEachTime(state, "exec /usr/bin/git -C \"$1\" status --porcelain > /dev/null",
+                  aWorkSpace.directory(), "git status failed");
 }
 
 // The whole process of a fast status as a user runs it: the program
@@ -250,15 +257,7 @@ void LocalStatusUnchanged_KelpFastProcess(benchmark::State& state) {
     aScript += aPackage.c_str();
   }
   aScript += " --fast > /dev/null";
-  const double aStart = cpuMillis(RUSAGE_CHILDREN);
-  for (auto _ : state) {
-    if (!run({"sh", "-c", aScript.c_str(), "sh", aWorkSpace.directory().c_str()})) {
-      state.SkipWithError("kelp status failed");
-      return;
-    }
-  }
-  reportCpu(state, RUSAGE_CHILDREN, aStart);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  startedEachTime(state, aScript, aWorkSpace.directory(), "kelp status failed");
 }
 
 // The system calls of a fast status alone: each package directory opened
@@ -302,17 +301,8 @@ void LocalStatusChanged_Kelp(benchmark::State& state) {
 }
 
 void LocalStatusChanged_Sha1sum(benchmark::State& state) {
-  const std::string aList = changed(state).list();
-  const char* const kScript = "xargs -0 sha1sum < \"$1\" > /dev/null";
-  const double aStart = cpuMillis(RUSAGE_CHILDREN);
-  for (auto _ : state) {
-    if (!run({"sh", "-c", kScript, "sh", aList.c_str()})) {
-      state.SkipWithError("sha1sum failed");
-      return;
-    }
-  }
-  reportCpu(state, RUSAGE_CHILDREN, aStart);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  startedEachTime(state, "xargs -0 sha1sum < \"$1\" > /dev/null", changed(state).list(),
+                  "sha1sum failed");
 }
 
 const std::vector<std::uint8_t>& hashInput() {

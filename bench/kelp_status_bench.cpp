@@ -182,7 +182,8 @@ class StatusWorkSpace {
 const StatusWorkSpace& workSpace(int theFiles, bool theChanged) {
   static std::map<std::pair<int, bool>, std::unique_ptr<StatusWorkSpace>> aMade;
   std::unique_ptr<StatusWorkSpace>& aWorkSpace = aMade[{theFiles, theChanged}];
-  if (!aWorkSpace) aWorkSpace = std::make_unique<StatusWorkSpace>(theFiles, theChanged, !theChanged);
+  if (!aWorkSpace)
+    aWorkSpace = std::make_unique<StatusWorkSpace>(theFiles, theChanged, !theChanged);
   return *aWorkSpace;
 }
 const StatusWorkSpace& unchanged(const benchmark::State& state) {
@@ -219,6 +220,21 @@ void LocalStatusUnchanged_KelpFast(benchmark::State& state) {
   kelpStatus(state, unchanged(state), true, 0);
 }
 
+// Runs theScript with theArgument as $1 once an iteration, its processor
+// time as cpu_ms; theFailure when it fails.
+void startedEachTime(benchmark::State& state, const std::string& theScript,
+                     const std::string& theArgument, const char* theFailure) {
+  const double aStart = cpuMillis(RUSAGE_CHILDREN);
+  for (auto _ : state) {
+    if (!run({"sh", "-c", theScript.c_str(), "sh", theArgument.c_str()})) {
+      state.SkipWithError(theFailure);
+      return;
+    }
+  }
+  reportCpu(state, RUSAGE_CHILDREN, aStart);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void LocalStatusUnchanged_Git(benchmark::State& state) {
   const StatusWorkSpace& aWorkSpace = unchanged(state);
   if (!aWorkSpace.gitOk()) {
@@ -226,16 +242,22 @@ void LocalStatusUnchanged_Git(benchmark::State& state) {
     return;
   }
   // Its output (nothing changed: empty) goes to /dev/null.
-  const std::string aScript = "exec /usr/bin/git -C \"$1\" status --porcelain > /dev/null";
-  const double aStart = cpuMillis(RUSAGE_CHILDREN);
-  for (auto _ : state) {
-    if (!run({"sh", "-c", aScript.c_str(), "sh", aWorkSpace.directory().c_str()})) {
-      state.SkipWithError("git status failed");
-      return;
-    }
+  startedEachTime(state, "exec /usr/bin/git -C \"$1\" status --porcelain > /dev/null",
+                  aWorkSpace.directory(), "git status failed");
+}
+
+// The whole process of a fast status as a user runs it: the program
+// started in the workspace, its files read, every package's status listed
+// (to /dev/null); its processor time beside git's in the same run.
+void LocalStatusUnchanged_KelpFastProcess(benchmark::State& state) {
+  const StatusWorkSpace& aWorkSpace = unchanged(state);
+  std::string aScript = "cd \"$1\" && exec " KELP_PROGRAM " status packages";
+  for (const zqtc::string& aPackage : aWorkSpace.packages()) {
+    aScript += ' ';
+    aScript += aPackage.c_str();
   }
-  reportCpu(state, RUSAGE_CHILDREN, aStart);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  aScript += " --fast > /dev/null";
+  startedEachTime(state, aScript, aWorkSpace.directory(), "kelp status failed");
 }
 
 // The system calls of a fast status alone: each package directory opened
@@ -279,17 +301,8 @@ void LocalStatusChanged_Kelp(benchmark::State& state) {
 }
 
 void LocalStatusChanged_Sha1sum(benchmark::State& state) {
-  const std::string aList = changed(state).list();
-  const char* const kScript = "xargs -0 sha1sum < \"$1\" > /dev/null";
-  const double aStart = cpuMillis(RUSAGE_CHILDREN);
-  for (auto _ : state) {
-    if (!run({"sh", "-c", kScript, "sh", aList.c_str()})) {
-      state.SkipWithError("sha1sum failed");
-      return;
-    }
-  }
-  reportCpu(state, RUSAGE_CHILDREN, aStart);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  startedEachTime(state, "xargs -0 sha1sum < \"$1\" > /dev/null", changed(state).list(),
+                  "sha1sum failed");
 }
 
 const std::vector<std::uint8_t>& hashInput() {
@@ -353,6 +366,7 @@ void fileCounts(benchmark::internal::Benchmark* theBenchmark) {
 
 BENCHMARK(LocalStatusUnchanged_Kelp)->Apply(fileCounts);
 BENCHMARK(LocalStatusUnchanged_KelpFast)->Apply(fileCounts);
+BENCHMARK(LocalStatusUnchanged_KelpFastProcess)->Apply(fileCounts);
 BENCHMARK(LocalStatusUnchanged_Git)->Apply(fileCounts);
 BENCHMARK(LocalStatusUnchanged_SystemCalls)->Apply(fileCounts);
 BENCHMARK(LocalStatusChanged_Kelp)->Apply(fileCounts);

@@ -58,7 +58,9 @@ TEST_F(StatusJournalTest, AnEntryAppliesWhenTheDiskProvesIt) {
   testing_support::writeTestFile(path("ws/" + aOdd).c_str(), "new");
   testing_support::writeTestFile(path("ws/p/kept.txt").c_str(), "still here");
   testing_support::writeTestFile(path("ws/p/diff.txt").c_str(), "remote");
-  RepositoryAccess::WorkSpaceStatusFile aStatus(z(settings() + "/.kelpStatus"), zpath("ws"));
+  // The status file keeps a reference to its workspace directory.
+  const zqtc::string aDirectory = zpath("ws");
+  RepositoryAccess::WorkSpaceStatusFile aStatus(z(settings() + "/.kelpStatus"), aDirectory);
   aStatus.read();
   for (const char* aName : {"p/undone.txt", "p/gone.txt", "p/kept.txt", "p/conflict.txt"}) {
     aStatus.setFileStatus(file(aName), hashOf("old"), z("t"), 1);

@@ -1,6 +1,9 @@
 // Reading and writing the workspace's config and status files.
 #include "kelp/workspace/workspace_files.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
 #include "kelp/base/run_logs.h"
@@ -94,6 +97,125 @@ bool isSubPackage(const zqtc::string& theSub, const zqtc::string& theSuper) {
   return theSub.size() > theSuper.size() + 1 && theSub.starts_with(theSuper) &&
          theSub[theSuper.size()] == '.';
 }
+
+// The status file's text as WorkSpaceStatusFile::write lays it out, read in
+// one pass where it stands: no tree of the file, no member names, each
+// value copied once from the text, each name made absolute as it is
+// copied. It takes only what write makes of a file without kept members,
+// with the slash as a string's one escape ("\/"); any other byte (another
+// escape, other spacing, another member or order, a cut or damaged file)
+// makes read return false, and the general reader reads the text (or
+// refuses it) by the JSON rules. So the two read one text alike.
+class WrittenStatusText {
+ public:
+  WrittenStatusText(const char* theText, std::size_t theSize)
+      : itsNext(theText), itsEnd(theText + theSize) {}
+
+  // theBase: the workspace directory with its trailing slash. Fills the
+  // results only when the whole text is read.
+  bool read(const zqtc::string& theBase, zqtc::string& theName,
+            WorkSpaceStatusFile::FileStatuses& theRecords, zqtc::set<zqtc::string>& theConflicts) {
+    const zqtc::string aNoPrefix;
+    zqtc::string aName;
+    WorkSpaceStatusFile::FileStatuses aRecords;
+    zqtc::set<zqtc::string> aConflicts;
+    if (!literal("{\n\"name\":") || !string(aNoPrefix, aName) || !literal(",\n\"filenames\":[")) {
+      return false;
+    }
+    if (!literal("]")) {
+      do {
+        zqtc::string aFile;
+        FileStatus aStatus;
+        if (!literal("{\"filename\":") || !string(theBase, aFile) || !literal(",\"sha1value\":") ||
+            !string(aNoPrefix, aStatus.itsSha1Value) || !literal(",\"timest\":") ||
+            !string(aNoPrefix, aStatus.itsTimeStamp) || !literal(",\"baseversion\":") ||
+            !number(aStatus.itsBaseVersion) || !literal("}")) {
+          return false;
+        }
+        // Written in order of their names: each belongs at the end. Of two
+        // records of one file the first stays.
+        aRecords.emplace_hint(aRecords.end(), std::move(aFile), std::move(aStatus));
+      } while (literal(",\n"));
+      if (!literal("]")) return false;
+    }
+    if (!literal(",\n\"conflicts\":[")) return false;
+    if (!literal("]")) {
+      do {
+        zqtc::string aFile;
+        if (!string(theBase, aFile)) return false;
+        aConflicts.insert(aConflicts.end(), std::move(aFile));
+      } while (literal(",\n"));
+      if (!literal("]")) return false;
+    }
+    // What follows the root's end is not looked at, as by the JSON reader.
+    if (!literal("\n}")) return false;
+    theName.swap(aName);
+    theRecords.swap(aRecords);
+    theConflicts.swap(aConflicts);
+    return true;
+  }
+
+ private:
+  bool literal(std::string_view theText) {
+    if (static_cast<std::size_t>(itsEnd - itsNext) < theText.size() ||
+        std::memcmp(itsNext, theText.data(), theText.size()) != 0) {
+      return false;
+    }
+    itsNext += theText.size();
+    return true;
+  }
+  // The quoted string at the text's position, its quotes taken off.
+  bool quoted(const char*& theStart, const char*& theEnd) {
+    if (itsNext == itsEnd || *itsNext != '"') return false;
+    theStart = itsNext + 1;
+    theEnd = static_cast<const char*>(
+        std::memchr(theStart, '"', static_cast<std::size_t>(itsEnd - theStart)));
+    if (theEnd == nullptr) return false;
+    itsNext = theEnd + 1;
+    return true;
+  }
+  // thePrefix and a string whose escapes are all "\/". A name holds no
+  // backslash after it, so it needs no normalising.
+  bool string(const zqtc::string& thePrefix, zqtc::string& theValue) {
+    const char* p = nullptr;
+    const char* anEnd = nullptr;
+    if (!quoted(p, anEnd)) return false;
+    theValue.reserve(thePrefix.size() + static_cast<std::size_t>(anEnd - p));
+    theValue.append(thePrefix);
+    for (;;) {
+      const auto* const anEscape =
+          static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(anEnd - p)));
+      if (anEscape == nullptr) break;
+      // An escaped quote ends the search early: the quote is right after.
+      if (anEscape + 1 == anEnd || anEscape[1] != '/') return false;
+      theValue.append(p, static_cast<std::size_t>(anEscape - p));
+      theValue.push_back('/');
+      p = anEscape + 2;
+    }
+    theValue.append(p, static_cast<std::size_t>(anEnd - p));
+    return true;
+  }
+  // A string of an optional '-' and one to nine digits (more is left to
+  // the general reader, which saturates).
+  bool number(std::int32_t& theValue) {
+    const char* p = nullptr;
+    const char* anEnd = nullptr;
+    if (!quoted(p, anEnd)) return false;
+    const bool aNegative = p != anEnd && *p == '-';
+    if (aNegative) ++p;
+    if (p == anEnd || anEnd - p > 9) return false;
+    std::int32_t aValue = 0;
+    for (; p != anEnd; ++p) {
+      if (*p < '0' || *p > '9') return false;
+      aValue = aValue * 10 + (*p - '0');
+    }
+    theValue = aNegative ? -aValue : aValue;
+    return true;
+  }
+
+  const char* itsNext;
+  const char* const itsEnd;
+};
 
 }  // namespace
 
@@ -218,8 +340,17 @@ WorkSpaceStatusFile::WorkSpaceStatusFile(const zqtc::string& theFileName,
     : WorkSpaceFile(theFileName), itsName(theName), itsWorkSpaceDirectory(theWorkSpaceDirectory) {}
 
 void WorkSpaceStatusFile::read() {
+  const RCP<zqtc::string> aContent = sys::readWholeFile(itsFileName);
+  if (itsFileNames.empty() && itsConflicts.empty() && itsUnknownMembers.empty()) {
+    zqtc::string aBase;
+    sys::withTrailingSlash(itsWorkSpaceDirectory, aBase);
+    WrittenStatusText aText(aContent->data(), aContent->size());
+    if (aText.read(aBase, itsName, itsFileNames, itsConflicts)) return;
+  }
   ParsedFile aFile;
-  parse(itsFileName, aFile);
+  if (!json::jsonParse(aContent->data(), aContent->size(), aFile.itsObject, aFile.itsAllocator)) {
+    KELP_FAIL("jsonParse", "Could not parse workspace file \"" << itsFileName << "\"");
+  }
   const json::Object& anObject = aFile.itsObject;
   itsName = json::getString(anObject, zqtc::string("name"));
   const zqtc::string aBaseVersionName("baseversion");

@@ -279,6 +279,76 @@ TEST_F(WorkSpaceFilesTest, ManyStatusRecordsReadBack) {
   EXPECT_EQ(aStatus.getName(), "ws");
 }
 
+// What reading theText as the status file gives: the failure, or the name,
+// the records, the conflicts and, with theWriteBack, the text written back
+// (the kept members; each write is synced, hence not for every text).
+std::string statusReadOf(const std::string& theFile, const zqtc::string& theZFile,
+                         const zqtc::string& theWorkSpace, const std::string& theText,
+                         bool theWriteBack = true) {
+  writeTestFile(theFile, theText);
+  WorkSpaceStatusFile aStatus(theZFile, theWorkSpace);
+  const std::string aFailure = failureOf([&] { aStatus.read(); });
+  if (aFailure != "(no error)") return "failure: " + aFailure;
+  std::string aRead = std::string("name ") + aStatus.getName().c_str() + "\n";
+  for (const auto& aRecord : aStatus.getRecords()) {
+    aRead += std::string(aRecord.first.c_str(), aRecord.first.size()) + " | " +
+             aRecord.second.itsSha1Value.c_str() + " | " + aRecord.second.itsTimeStamp.c_str() +
+             " | " + std::to_string(aRecord.second.itsBaseVersion) + "\n";
+  }
+  for (const zqtc::string& aConflict : aStatus.getConflicts())
+    aRead += std::string("conflict ") + aConflict.c_str() + "\n";
+  if (!theWriteBack) return aRead;
+  aStatus.write();
+  return aRead + readWholeFile(theFile);
+}
+
+// The text write makes is read in one pass of its own; a leading blank
+// sends the same text to the general JSON reader. Cut at every length (as
+// a kill can leave it) and with each of a set of bytes put at every place,
+// the two read or refuse every text alike.
+TEST_F(WorkSpaceFilesTest, TheWrittenStatusTextReadsAsTheGeneralReaderReadsIt) {
+  {
+    WorkSpaceStatusFile aStatus(zpath("status"), zqtc::string("ws"), itsWorkSpace);
+    aStatus.setFileStatus(zqtc::string("/r/ws/p/a"), zqtc::string("h1"), zqtc::string("t1"), 7);
+    aStatus.setFileStatus(zqtc::string("/r/ws/p/\xc3\xa9t\xc3\xa9"), zqtc::string("h2"),
+                          zqtc::string(""), -12);
+    aStatus.setFileStatus(zqtc::string("/r/ws/q/b"), zqtc::string("h3"), zqtc::string("t3"), 0);
+    aStatus.addConflict(zqtc::string("/r/ws/p/a"));
+    aStatus.addConflict(zqtc::string("/r/ws/q/b"));
+    aStatus.write();
+  }
+  const std::string aWritten = readWholeFile(path("status"));
+  const std::string aFile = path("status");
+  const zqtc::string aZFile = zpath("status");
+  const auto aCompare = [&](const std::string& theText, bool theWriteBack = true) {
+    const std::string aRead = statusReadOf(aFile, aZFile, itsWorkSpace, theText, theWriteBack);
+    const std::string aGeneral =
+        statusReadOf(aFile, aZFile, itsWorkSpace, " " + theText, theWriteBack);
+    ASSERT_EQ(aRead, aGeneral) << "text: " << theText;
+  };
+  ASSERT_NE(statusReadOf(aFile, aZFile, itsWorkSpace, aWritten).rfind("failure", 0), 0u)
+      << statusReadOf(aFile, aZFile, itsWorkSpace, aWritten);
+  aCompare(aWritten);
+  for (std::size_t aLength = 0; aLength < aWritten.size(); ++aLength)
+    aCompare(aWritten.substr(0, aLength));
+  const char kBytes[] = {'"', '\\', '/', ',', ']', '}', '{', '\n', ' ', 'x', '\0', '-', '9'};
+  for (std::size_t i = 0; i < aWritten.size(); ++i) {
+    for (const char aByte : kBytes) {
+      std::string aChanged = aWritten;
+      if (aChanged[i] == aByte) continue;
+      aChanged[i] = aByte;
+      aCompare(aChanged, false);
+    }
+  }
+  // A value past nine digits, an escape, no records, a kept member.
+  aCompare(
+      "{\n\"name\":\"ws\",\n\"filenames\":[{\"filename\":\"a\",\"sha1value\":\"h\","
+      "\"timest\":\"t\",\"baseversion\":\"99999999999\"}],\n\"conflicts\":[]\n}\n");
+  aCompare("{\n\"name\":\"w\\\"s\",\n\"filenames\":[],\n\"conflicts\":[\"c\\\\d\"]\n}\n");
+  aCompare("{\n\"name\":\"ws\",\n\"filenames\":[],\n\"conflicts\":[]\n}\n");
+  aCompare("{\n\"name\":\"ws\",\n\"filenames\":[],\n\"conflicts\":[],\n\"zz\":[1]\n}\n");
+}
+
 TEST_F(WorkSpaceFilesTest, ChangeMarksAndBaseVersions) {
   EXPECT_EQ(RepositoryAccess::dummyChangeHash(),
             hash::calc(zqtc::string("tHE_hAsH_vAlUe_oF_tHiS_sTrInG_rEpReSeNtS_a_dUmMy_cHaNgE")));

@@ -32,6 +32,12 @@ class ReplySegment : public Communication::Protocol::Segment {
   ReplySegment(const Communication::Protocol::Segment& segment,
                PacketConnection* connection) noexcept
       : Segment(segment), connection_(connection) {}
+  // A segment whose frame the packet has just checked (Packet's
+  // getFirstSegment and getNextSegment): the part walk starts from the end
+  // found then instead of checking the frame again. An invalid segment
+  // gives the same view as the constructor above.
+  static ReplySegment checked(const Communication::Protocol::Segment& segment,
+                              PacketConnection* connection) noexcept;
 
   PacketConnection* getConnection() const noexcept { return connection_; }
 
@@ -79,6 +85,9 @@ class ReplySegment : public Communication::Protocol::Segment {
   void indexParts() const noexcept;
 
   PacketConnection* connection_ = nullptr;  // not owned
+  // The segment's end as an offset in the buffer when its frame was found
+  // sound on construction (checked); 0: the walk checks it.
+  std::size_t checkedEnd_ = 0;
   // The kind and header of each of the first parts, in order, once
   // indexParts has run: a kind among them is found there; one that is not
   // is absent when the walk ended before INDEXED_PARTS parts, else searched

@@ -99,8 +99,9 @@ void ReplySegment::indexParts() const noexcept {
   indexHoldsAllParts_ = !parts.next();
 }
 
-P::Part ReplySegment::findPart(std::uint8_t partKind) const noexcept {
-  if (!indexed_) indexParts();
+P::Part ReplySegment::findUnindexedPart(std::uint8_t partKind) const noexcept {
+  if (indexed_) return P::findReplyPart(*this, partKind);
+  indexParts();
   for (std::uint8_t i = 0; i < indexedCount_; ++i) {
     if (indexedKinds_[i] == partKind) {
       const P::Packet& packet = getPacket();

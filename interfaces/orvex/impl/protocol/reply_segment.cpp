@@ -76,17 +76,17 @@ ReplySegment ReplySegment::checked(const P::Segment& segment,
     // The packet checked this length against the varpart a moment ago and
     // the bytes of a reply do not change while it is read.
     view.checkedEnd_ =
-        segment.getOffsetInBuffer() +
-        static_cast<std::size_t>(P::loadInt32(segment.getHeader() + P::SegmentHeader::SEGMENT_LENGTH,
-                                              segment.getPacket().isSwapped()));
+        segment.getOffsetInBuffer() + static_cast<std::size_t>(P::loadInt32(
+                                          segment.getHeader() + P::SegmentHeader::SEGMENT_LENGTH,
+                                          segment.getPacket().isSwapped()));
   }
   return view;
 }
 
 void ReplySegment::indexParts() const noexcept {
   indexed_ = true;
-  P::ReplyPartWalk parts = checkedEnd_ != 0 ? P::ReplyPartWalk(*this, checkedEnd_)
-                                            : P::ReplyPartWalk(*this);
+  P::ReplyPartWalk parts =
+      checkedEnd_ != 0 ? P::ReplyPartWalk(*this, checkedEnd_) : P::ReplyPartWalk(*this);
   while (indexedCount_ < INDEXED_PARTS) {
     if (!parts.next()) {
       indexHoldsAllParts_ = !parts.next();

@@ -63,11 +63,11 @@ bool ReplyPacket::validate(PacketConnection& connection, std::uint64_t received,
 }
 
 ReplySegment ReplyPacket::getFirstSegment(PacketConnection* connection) const noexcept {
-  return ReplySegment(P::Packet::getFirstSegment(), connection);
+  return ReplySegment::checked(P::Packet::getFirstSegment(), connection);
 }
 
 ReplySegment ReplyPacket::getNextSegment(const ReplySegment& segment) const noexcept {
-  return ReplySegment(P::Packet::getNextSegment(segment), segment.getConnection());
+  return ReplySegment::checked(P::Packet::getNextSegment(segment), segment.getConnection());
 }
 
 }  // namespace ORVEX

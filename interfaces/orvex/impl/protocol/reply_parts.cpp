@@ -10,7 +10,11 @@ namespace Communication::Protocol {
 ReplyPartWalk::ReplyPartWalk(const Segment& segment) noexcept {
   LayoutFault fault = LayoutFault::NONE;
   const std::size_t end = segment.getCheckedEnd(fault);
-  if (end == 0) return;
+  if (end != 0) *this = ReplyPartWalk(segment, end);
+}
+
+ReplyPartWalk::ReplyPartWalk(const Segment& segment, std::size_t checkedEnd) noexcept {
+  const std::size_t end = checkedEnd;
   const Packet& packet = segment.getPacket();
   buffer_ = packet.getBuffer();
   bufferEnd_ = buffer_ + packet.getSize();

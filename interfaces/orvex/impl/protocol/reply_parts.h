@@ -32,6 +32,9 @@ namespace Communication::Protocol {
 class ReplyPartWalk {
  public:
   explicit ReplyPartWalk(const Segment& segment) noexcept;
+  // The parts of `segment`, whose frame was found sound with `checkedEnd`
+  // its end (Segment::getCheckedEnd) while its bytes have not changed.
+  ReplyPartWalk(const Segment& segment, std::size_t checkedEnd) noexcept;
   // Moves to the next part; false after the announced parts, or at the first
   // part whose header or data does not lie in the segment.
   bool next() noexcept;

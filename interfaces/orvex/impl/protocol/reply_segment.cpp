@@ -6,6 +6,7 @@
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/reply_parts.h"
 #include "interfaces/orvex/impl/protocol/statement_sequence_info.h"
+#include "interfaces/orvex/impl/protocol/wire_bytes.h"
 #include "interfaces/orvex/impl/trace/error_trace_runtime.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/string_encoding_type.h"
@@ -68,9 +69,24 @@ class ErrorCollector final : public P::ErrorEntryVisitor {
 
 }  // namespace
 
+ReplySegment ReplySegment::checked(const P::Segment& segment,
+                                   PacketConnection* connection) noexcept {
+  ReplySegment view(segment, connection);
+  if (segment.isValid()) {
+    // The packet checked this length against the varpart a moment ago and
+    // the bytes of a reply do not change while it is read.
+    view.checkedEnd_ =
+        segment.getOffsetInBuffer() + static_cast<std::size_t>(P::loadInt32(
+                                          segment.getHeader() + P::SegmentHeader::SEGMENT_LENGTH,
+                                          segment.getPacket().isSwapped()));
+  }
+  return view;
+}
+
 void ReplySegment::indexParts() const noexcept {
   indexed_ = true;
-  P::ReplyPartWalk parts(*this);
+  P::ReplyPartWalk parts =
+      checkedEnd_ != 0 ? P::ReplyPartWalk(*this, checkedEnd_) : P::ReplyPartWalk(*this);
   while (indexedCount_ < INDEXED_PARTS) {
     if (!parts.next()) {
       indexHoldsAllParts_ = !parts.next();
@@ -83,8 +99,9 @@ void ReplySegment::indexParts() const noexcept {
   indexHoldsAllParts_ = !parts.next();
 }
 
-P::Part ReplySegment::findPart(std::uint8_t partKind) const noexcept {
-  if (!indexed_) indexParts();
+P::Part ReplySegment::findUnindexedPart(std::uint8_t partKind) const noexcept {
+  if (indexed_) return P::findReplyPart(*this, partKind);
+  indexParts();
   for (std::uint8_t i = 0; i < indexedCount_; ++i) {
     if (indexedKinds_[i] == partKind) {
       const P::Packet& packet = getPacket();

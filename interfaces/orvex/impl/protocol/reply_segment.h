@@ -32,6 +32,12 @@ class ReplySegment : public Communication::Protocol::Segment {
   ReplySegment(const Communication::Protocol::Segment& segment,
                PacketConnection* connection) noexcept
       : Segment(segment), connection_(connection) {}
+  // A segment whose frame the packet has just checked (Packet's
+  // getFirstSegment and getNextSegment): the part walk starts from the end
+  // found then instead of checking the frame again. An invalid segment
+  // gives the same view as the constructor above.
+  static ReplySegment checked(const Communication::Protocol::Segment& segment,
+                              PacketConnection* connection) noexcept;
 
   PacketConnection* getConnection() const noexcept { return connection_; }
 
@@ -40,7 +46,21 @@ class ReplySegment : public Communication::Protocol::Segment {
   // call walks the segment's first parts once and keeps where they are, so
   // that the readers of one reply, which each look for the part they need,
   // do not walk the segment again.
-  Communication::Protocol::Part findPart(std::uint8_t kind) const noexcept;
+  // The lookup in the kept parts is inline: reply processing asks for
+  // several kinds of one segment, and a call each cost more than the look.
+  Communication::Protocol::Part findPart(std::uint8_t kind) const noexcept {
+    if (indexed_) {
+      for (std::uint8_t i = 0; i < indexedCount_; ++i) {
+        if (indexedKinds_[i] == kind) {
+          const Communication::Protocol::Packet& packet = getPacket();
+          return Communication::Protocol::Part(indexedHeaders_[i],
+                                               packet.getBuffer() + packet.getSize());
+        }
+      }
+      if (indexHoldsAllParts_) return Communication::Protocol::Part();
+    }
+    return findUnindexedPart(kind);
+  }
 
   // True when the reply carries an error. Nothing but false for a segment
   // that is not of kind 5 (ERROR). Without an ERROR part, runtime error 147
@@ -77,8 +97,13 @@ class ReplySegment : public Communication::Protocol::Segment {
  private:
   static constexpr std::size_t INDEXED_PARTS = 8;  // a reply of one query has about 5
   void indexParts() const noexcept;
+  // findPart before the parts are kept, or past the kept ones.
+  Communication::Protocol::Part findUnindexedPart(std::uint8_t kind) const noexcept;
 
   PacketConnection* connection_ = nullptr;  // not owned
+  // The segment's end as an offset in the buffer when its frame was found
+  // sound on construction (checked); 0: the walk checks it.
+  std::size_t checkedEnd_ = 0;
   // The kind and header of each of the first parts, in order, once
   // indexParts has run: a kind among them is found there; one that is not
   // is absent when the walk ended before INDEXED_PARTS parts, else searched

@@ -518,16 +518,22 @@ TEST(ReplySegmentParts, TheFirstPartOfAKindWhereverItLies) {
     Bytes bytes = segmentOfParts(layout);
     const P::Packet packet(bytes.data(), bytes.size());
     const P::Segment segment = packet.getFirstSegment();
-    ReplySegment view(segment, nullptr);
-    for (const std::uint8_t kind : {40, 41, 70, 99, 17, 40}) {
-      const P::Part found = view.findPart(kind);
-      EXPECT_EQ(found.getHeader(), P::findReplyPart(segment, kind).getHeader())
-          << "kind " << int{kind} << " of " << layout.size() << " parts";
-      if (found.isValid()) {
-        EXPECT_EQ(P::loadInt32(found.getData()), kind);
+    // A view of a segment as it stands, and one the packet handed out with
+    // the segment's end it had checked.
+    const ReplyPacket reply(bytes.data(), bytes.size());
+    for (const ReplySegment& start :
+         {ReplySegment(segment, nullptr), reply.getFirstSegment(nullptr)}) {
+      const ReplySegment view = start;
+      for (const std::uint8_t kind : {40, 41, 70, 99, 17, 40}) {
+        const P::Part found = view.findPart(kind);
+        EXPECT_EQ(found.getHeader(), P::findReplyPart(segment, kind).getHeader())
+            << "kind " << int{kind} << " of " << layout.size() << " parts";
+        if (found.isValid()) {
+          EXPECT_EQ(P::loadInt32(found.getData()), kind);
+        }
+        const ReplySegment copy = view;  // the kept parts go with a copy
+        EXPECT_EQ(copy.findPart(kind).getHeader(), found.getHeader());
       }
-      const ReplySegment copy = view;  // the kept parts go with a copy
-      EXPECT_EQ(copy.findPart(kind).getHeader(), found.getHeader());
     }
   }
 }

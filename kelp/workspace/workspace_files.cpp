@@ -25,12 +25,18 @@ struct ParsedFile {
   json::Object itsObject;
 };
 
-void parse(const zqtc::string& theFileName, ParsedFile& theParsed) {
-  const RCP<zqtc::string> aContent = sys::readWholeFile(theFileName);
-  if (!json::jsonParse(aContent->data(), aContent->size(), theParsed.itsObject,
+// theContent: the text of the file theFileName, which names it in the
+// failure.
+void parse(const zqtc::string& theFileName, const zqtc::string& theContent,
+           ParsedFile& theParsed) {
+  if (!json::jsonParse(theContent.data(), theContent.size(), theParsed.itsObject,
                        theParsed.itsAllocator)) {
     KELP_FAIL("jsonParse", "Could not parse workspace file \"" << theFileName << "\"");
   }
+}
+
+void parse(const zqtc::string& theFileName, ParsedFile& theParsed) {
+  parse(theFileName, *sys::readWholeFile(theFileName), theParsed);
 }
 
 // The members other than theKnown, each as the JSON text of its value.
@@ -348,9 +354,7 @@ void WorkSpaceStatusFile::read() {
     if (aText.read(aBase, itsName, itsFileNames, itsConflicts)) return;
   }
   ParsedFile aFile;
-  if (!json::jsonParse(aContent->data(), aContent->size(), aFile.itsObject, aFile.itsAllocator)) {
-    KELP_FAIL("jsonParse", "Could not parse workspace file \"" << itsFileName << "\"");
-  }
+  parse(itsFileName, *aContent, aFile);
   const json::Object& anObject = aFile.itsObject;
   itsName = json::getString(anObject, zqtc::string("name"));
   const zqtc::string aBaseVersionName("baseversion");

@@ -27,8 +27,7 @@ struct ParsedFile {
 
 // theContent: the text of the file theFileName, which names it in the
 // failure.
-void parse(const zqtc::string& theFileName, const zqtc::string& theContent,
-           ParsedFile& theParsed) {
+void parse(const zqtc::string& theFileName, const zqtc::string& theContent, ParsedFile& theParsed) {
   if (!json::jsonParse(theContent.data(), theContent.size(), theParsed.itsObject,
                        theParsed.itsAllocator)) {
     KELP_FAIL("jsonParse", "Could not parse workspace file \"" << theFileName << "\"");

@@ -115,10 +115,10 @@ void RowSet::traceGetObjectValue(std::int32_t column, void* data, std::int64_t b
   });
 }
 
-ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bufferLength,
-                                std::int32_t hostType, std::int64_t* lengthIndicator,
-                                bool terminate, std::int64_t* startPosition, std::int64_t row,
-                                bool lobHandle) noexcept {
+ORVEX_Retcode RowSet::readColumn(std::int32_t column, void* data, std::int64_t bufferLength,
+                                 std::int32_t hostType, std::int64_t* lengthIndicator,
+                                 bool terminate, std::int64_t* startPosition, std::int64_t row,
+                                 bool lobHandle, OpenCheck openCheck) noexcept {
   MethodTraceScope trace([this] { return m_resultSet->connection().home.traceRuntime(); },
                          "RowSet::getObject");
   ResultSet& r = *m_resultSet;
@@ -137,7 +137,9 @@ ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bu
     return trace.returns(ORVEX_NOT_OK);
   }
   clearItemErrors();
-  if (const ORVEX_Retcode rc = r.assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
+  if (openCheck == OpenCheck::HERE) {
+    if (const ORVEX_Retcode rc = r.assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
+  }
   if (bufferLength < 0) {
     itemErrors().setRuntimeError(*this, RuntimeError::NEGATIVE_BUFFER_LENGTH, column,
                                  static_cast<std::int32_t>(bufferLength));

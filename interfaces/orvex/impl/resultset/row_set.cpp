@@ -192,7 +192,8 @@ ORVEX_Retcode RowSet::readValue(const Conversion::Translator& translator, std::i
   Conversion::DatabaseValue value;
   try {
     return r.readAndConvertValue(column, translator.getTypeCode(), value, m_readPosition, hostType,
-                                 host, context, itemErrors(), encryptedColumnOf(translator));
+                                 host, context, itemErrors(), encryptedColumnOf(translator),
+                                 translator.plannedConverter(hostType));
   } catch (const zqtc::null_pointer&) {
     itemErrors().setRuntimeError(*this, RuntimeError::NO_DATA_AT_COLUMN, column);
     return ORVEX_NOT_OK;

@@ -57,7 +57,6 @@ std::int64_t convertDatabaseToHostValue(std::int32_t typeCode, const DatabaseVal
 // once (ValueMetaData::plannedConverter); null where the version may
 // choose it (ALPHANUM, DATE, TIME) or the pair has none: those values go
 // through convertDatabaseToHostValue each.
-OutputConverter versionIndependentConverter(std::uint32_t typeCode,
-                                            std::int32_t hostType) noexcept;
+OutputConverter versionIndependentConverter(std::uint32_t typeCode, std::int32_t hostType) noexcept;
 
 }  // namespace ORVEX::Conversion

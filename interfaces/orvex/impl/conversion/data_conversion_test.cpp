@@ -261,7 +261,8 @@ TEST(PlannedConverter, IsTheMatrixConverterOfTheCurrentTypeCodeAndHostType) {
   }
   // The matrix has a converter for most asks: the table tells them apart.
   column.setTypeCode(ORVEX_SQLTYPE_INT);
-  EXPECT_NE(column.plannedConverter(ORVEX_HOSTTYPE_INT4), column.plannedConverter(ORVEX_HOSTTYPE_INT8));
+  EXPECT_NE(column.plannedConverter(ORVEX_HOSTTYPE_INT4),
+            column.plannedConverter(ORVEX_HOSTTYPE_INT8));
 }
 
 }  // namespace

@@ -77,10 +77,9 @@ namespace {
   } else {
     value.value = field;
     value.length = static_cast<std::uint32_t>(length);
-    rc = converter != nullptr
-             ? converter(value, host, context)
-             : static_cast<ORVEX_Retcode>(Conversion::convertDatabaseToHostValue(
-                   typeCode, value, hostType, host, context));
+    rc = converter != nullptr ? converter(value, host, context)
+                              : static_cast<ORVEX_Retcode>(Conversion::convertDatabaseToHostValue(
+                                    typeCode, value, hostType, host, context));
   }
   if ((rc == ORVEX_OK || rc == ORVEX_DATA_TRUNC) && readOffset != 0 &&
       Conversion::countsDeliveredCharacters(hostType)) {

@@ -3,6 +3,7 @@
 
 #include "interfaces/orvex/impl/conversion/dispatch_matrix.h"
 #include "interfaces/orvex/impl/conversion/output_conversion_exception.h"
+#include "interfaces/orvex/impl/conversion/value_metadata.h"
 
 namespace ORVEX::Conversion {
 
@@ -13,6 +14,20 @@ std::int64_t convertDatabaseToHostValue(std::int32_t typeCode, const DatabaseVal
       remappedTypeCode(static_cast<std::uint32_t>(typeCode), options), hostType);
   if (converter == nullptr) raiseInvalidHostType(__FILE__, __LINE__, options);
   return converter(value, host, options);
+}
+
+OutputConverter versionIndependentConverter(std::uint32_t typeCode,
+                                            std::int32_t hostType) noexcept {
+  return remapsByVersion(typeCode) ? nullptr : findOutputConverter(typeCode, hostType);
+}
+
+OutputConverter ValueMetaData::plannedConverter(std::int32_t hostType) const noexcept {
+  if (plannedHostType_ != hostType || plannedTypeCode_ != typeCode_) {
+    plannedConverter_ = versionIndependentConverter(typeCode_, hostType);
+    plannedTypeCode_ = typeCode_;
+    plannedHostType_ = hostType;
+  }
+  return plannedConverter_;
 }
 
 }  // namespace ORVEX::Conversion

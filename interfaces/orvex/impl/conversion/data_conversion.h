@@ -27,15 +27,17 @@
 
 namespace ORVEX::Conversion {
 
+// True for the type codes whose conversion depends on the data format
+// version.
+inline bool remapsByVersion(std::uint32_t typeCode) noexcept {
+  return typeCode == ORVEX_SQLTYPE_ALPHANUM || typeCode == ORVEX_SQLTYPE_DATE ||
+         typeCode == ORVEX_SQLTYPE_TIME;
+}
+
 // The type code the conversion uses for `typeCode` under `options`.
 inline std::uint32_t remappedTypeCode(std::uint32_t typeCode,
                                       const ConversionOptions& options) noexcept {
-  if (options.connectionItem == nullptr) return typeCode;
-  // Only these codes depend on the data format version.
-  if (typeCode != ORVEX_SQLTYPE_ALPHANUM && typeCode != ORVEX_SQLTYPE_DATE &&
-      typeCode != ORVEX_SQLTYPE_TIME) {
-    return typeCode;
-  }
+  if (options.connectionItem == nullptr || !remapsByVersion(typeCode)) return typeCode;
   const std::uint8_t version = options.connectionItem->dataFormatVersion();
   if (typeCode == ORVEX_SQLTYPE_ALPHANUM && version <= 3) return ORVEX_SQLTYPE_NVARCHAR;
   if (version >= 3) {
@@ -48,5 +50,13 @@ inline std::uint32_t remappedTypeCode(std::uint32_t typeCode,
 std::int64_t convertDatabaseToHostValue(std::int32_t typeCode, const DatabaseValue& value,
                                         std::int32_t hostType, HostVariable& host,
                                         const ConversionOptions& options);
+
+// The converter convertDatabaseToHostValue runs for `typeCode` and
+// `hostType` whatever the connection's data format version, for a caller
+// that converts many values of one column to one host type and decides
+// once (ValueMetaData::plannedConverter); null where the version may
+// choose it (ALPHANUM, DATE, TIME) or the pair has none: those values go
+// through convertDatabaseToHostValue each.
+OutputConverter versionIndependentConverter(std::uint32_t typeCode, std::int32_t hostType) noexcept;
 
 }  // namespace ORVEX::Conversion

@@ -11,6 +11,7 @@
 #include "interfaces/orvex/impl/conversion/testing/fixed_conversion_settings.h"
 #include "interfaces/orvex/impl/conversion/testing/guarded_host_buffer.h"
 #include "interfaces/orvex/impl/conversion/testing/wire_values.h"
+#include "interfaces/orvex/impl/conversion/value_metadata.h"
 #include "interfaces/orvex/sql_type.h"
 
 namespace ORVEX::Conversion {
@@ -215,6 +216,53 @@ TEST(TableConverter, AnswersOnlyTheBusinessSuiteProbe) {
     EXPECT_EQ(convert(ORVEX_SQLTYPE_TABLE, {anything.data(), 1}, hostType, probe, options).sqlCode,
               -10301);
   }
+}
+
+// A column's metadata whose type code the test sets, as the translator
+// core does.
+class ColumnOfType : public ValueMetaData {
+ public:
+  void setTypeCode(std::uint8_t code) noexcept { typeCode_ = code; }
+};
+
+// The converter a column remembers is the matrix's for its current type
+// code and the host type asked, whatever was asked before it; the codes the
+// data format version remaps have none remembered (their values take the
+// dispatch each).
+TEST(PlannedConverter, IsTheMatrixConverterOfTheCurrentTypeCodeAndHostType) {
+  const struct {
+    std::uint8_t code;
+    std::int32_t host;
+    bool versionChooses;
+  } asks[] = {
+      {ORVEX_SQLTYPE_INT, ORVEX_HOSTTYPE_INT4, false},
+      {ORVEX_SQLTYPE_INT, ORVEX_HOSTTYPE_INT8, false},
+      {ORVEX_SQLTYPE_INT, ORVEX_HOSTTYPE_INT4, false},
+      {ORVEX_SQLTYPE_NVARCHAR, ORVEX_HOSTTYPE_INT4, false},  // same host type, new code
+      {ORVEX_SQLTYPE_NVARCHAR, ORVEX_HOSTTYPE_UTF8, false},
+      {ORVEX_SQLTYPE_VARBINARY, ORVEX_HOSTTYPE_UTF8, false},
+      {ORVEX_SQLTYPE_VARBINARY, ORVEX_HOSTTYPE_INT4, false},  // no such pair: none
+      {ORVEX_SQLTYPE_VARBINARY, ORVEX_HOSTTYPE_BINARY, false},
+      {ORVEX_SQLTYPE_DATE, ORVEX_HOSTTYPE_ASCII, true},
+      {ORVEX_SQLTYPE_TIMESTAMP, ORVEX_HOSTTYPE_ASCII, false},
+      {ORVEX_SQLTYPE_TIME, ORVEX_HOSTTYPE_ASCII, true},
+      {ORVEX_SQLTYPE_ALPHANUM, ORVEX_HOSTTYPE_ASCII, true},
+      {ORVEX_SQLTYPE_NVARCHAR, ORVEX_HOSTTYPE_ASCII, false},
+      {ORVEX_SQLTYPE_BIGINT, ORVEX_HOSTTYPE_DOUBLE, false},
+  };
+  ColumnOfType column;
+  for (const auto& ask : asks) {
+    column.setTypeCode(ask.code);
+    const OutputConverter expected =
+        ask.versionChooses ? nullptr : findOutputConverter(ask.code, ask.host);
+    EXPECT_EQ(column.plannedConverter(ask.host), expected)
+        << "type code " << int{ask.code} << " host type " << ask.host;
+    EXPECT_EQ(column.plannedConverter(ask.host), expected) << "asked again";
+  }
+  // The matrix has a converter for most asks: the table tells them apart.
+  column.setTypeCode(ORVEX_SQLTYPE_INT);
+  EXPECT_NE(column.plannedConverter(ORVEX_HOSTTYPE_INT4),
+            column.plannedConverter(ORVEX_HOSTTYPE_INT8));
 }
 
 }  // namespace

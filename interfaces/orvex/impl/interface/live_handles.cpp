@@ -1,5 +1,6 @@
 #include "interfaces/orvex/impl/interface/live_handles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -58,8 +59,9 @@ struct RecentLiveHandles {
   // dropped.
   void forgot(std::initializer_list<const void*> gone, std::uint64_t before) noexcept {
     for (std::size_t i = 0; i < SIZE; ++i) {
-      bool live = handles[i] != nullptr && forgotten[i] == before;
-      for (const void* handle : gone) live = live && handles[i] != handle;
+      // Only a slot still current is looked for among `gone`.
+      const bool live = handles[i] != nullptr && forgotten[i] == before &&
+                        std::find(gone.begin(), gone.end(), handles[i]) == gone.end();
       if (live) {
         forgotten[i] = before + 1;
       } else {

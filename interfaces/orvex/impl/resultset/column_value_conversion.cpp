@@ -57,7 +57,8 @@ namespace {
     const ConnectionItem& item, const RowDataCursor& rows, std::int32_t column,
     std::int32_t typeCode, Conversion::DatabaseValue& value, std::int64_t& readOffset,
     std::int32_t hostType, Conversion::HostVariable& host, Conversion::ConversionOptions& context,
-    Error& error, const ClientEncryption::EncryptedColumn* encrypted, zqtc::allocator& allocator) {
+    Error& error, const ClientEncryption::EncryptedColumn* encrypted, zqtc::allocator& allocator,
+    Conversion::OutputConverter converter) {
   bool protocolError = false;
   std::uint64_t length = 0;
   const std::uint8_t* field = rows.getColumnData(column, protocolError, &length);
@@ -76,8 +77,9 @@ namespace {
   } else {
     value.value = field;
     value.length = static_cast<std::uint32_t>(length);
-    rc = static_cast<ORVEX_Retcode>(
-        Conversion::convertDatabaseToHostValue(typeCode, value, hostType, host, context));
+    rc = converter != nullptr ? converter(value, host, context)
+                              : static_cast<ORVEX_Retcode>(Conversion::convertDatabaseToHostValue(
+                                    typeCode, value, hostType, host, context));
   }
   if ((rc == ORVEX_OK || rc == ORVEX_DATA_TRUNC) && readOffset != 0 &&
       Conversion::countsDeliveredCharacters(hostType)) {
@@ -96,7 +98,7 @@ ORVEX_Retcode ResultSet::convertColumnValue(const RowDataCursor& rows, std::int3
                                             Conversion::ConversionOptions& context, Error& error,
                                             const ClientEncryption::EncryptedColumn* encrypted) {
   return convertFieldOfRow(*this, rows, column, typeCode, value, readOffset, hostType, host,
-                           context, error, encrypted, connection().home.getAllocator());
+                           context, error, encrypted, connection().home.getAllocator(), nullptr);
 }
 
 ORVEX_Retcode ResultSet::readAndConvertValue(std::int32_t column, std::int32_t typeCode,
@@ -104,7 +106,8 @@ ORVEX_Retcode ResultSet::readAndConvertValue(std::int32_t column, std::int32_t t
                                              std::int64_t& readOffset, std::int32_t hostType,
                                              Conversion::HostVariable& host,
                                              Conversion::ConversionOptions& context, Error& error,
-                                             const ClientEncryption::EncryptedColumn* encrypted) {
+                                             const ClientEncryption::EncryptedColumn* encrypted,
+                                             Conversion::OutputConverter converter) {
   MethodTraceScope trace([this] { return connection().home.traceRuntime(); },
                          "ResultSet::readAndConvertValue");
   if (m_positionState != ON_ROW) {
@@ -125,7 +128,7 @@ ORVEX_Retcode ResultSet::readAndConvertValue(std::int32_t column, std::int32_t t
   if (m_currentChunk == nullptr) return trace.returns(ORVEX_NO_DATA_FOUND);
   return trace.returns(convertFieldOfRow(*this, m_currentChunk->rowCursor(), column, typeCode,
                                          value, readOffset, hostType, host, context, error,
-                                         encrypted, connection().home.getAllocator()));
+                                         encrypted, connection().home.getAllocator(), converter));
 }
 
 ORVEX_Retcode ResultSet::getMetaColumnData(std::int32_t column, std::int32_t hostType, void* data,

@@ -351,12 +351,16 @@ class ResultSet final : public ConnectionItem,
                                    const ClientEncryption::EncryptedColumn* encrypted = nullptr);
   // convertColumnValue on the current row: 1 with runtime error 89 or 90
   // into the result set's list when not on a row, runtime error 155 into
-  // `error` for a chunk without rows.
+  // `error` for a chunk without rows. A `converter` not null is the one
+  // the dispatch would choose for `typeCode` and `hostType`
+  // (Conversion::ValueMetaData::plannedConverter), decided by the caller
+  // once for the column; it converts a value not encrypted on the client.
   ORVEX_Retcode readAndConvertValue(std::int32_t column, std::int32_t typeCode,
                                     Conversion::DatabaseValue& value, std::int64_t& readOffset,
                                     std::int32_t hostType, Conversion::HostVariable& host,
                                     Conversion::ConversionOptions& context, Error& error,
-                                    const ClientEncryption::EncryptedColumn* encrypted = nullptr);
+                                    const ClientEncryption::EncryptedColumn* encrypted = nullptr,
+                                    Conversion::OutputConverter converter = nullptr);
   // The conversion context of this result set's values, which the row
   // fill and the row set's reads start from: the connection's CHOPBLANKS,
   // BRISCTIMEFORMAT, EMPTYTIMESTAMPISNULL and ISOTIMESTAMPOUTPUT, values

@@ -115,10 +115,10 @@ void RowSet::traceGetObjectValue(std::int32_t column, void* data, std::int64_t b
   });
 }
 
-ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bufferLength,
-                                std::int32_t hostType, std::int64_t* lengthIndicator,
-                                bool terminate, std::int64_t* startPosition, std::int64_t row,
-                                bool lobHandle) noexcept {
+ORVEX_Retcode RowSet::readColumn(std::int32_t column, void* data, std::int64_t bufferLength,
+                                 std::int32_t hostType, std::int64_t* lengthIndicator,
+                                 bool terminate, std::int64_t* startPosition, std::int64_t row,
+                                 bool lobHandle, OpenCheck openCheck) noexcept {
   MethodTraceScope trace([this] { return m_resultSet->connection().home.traceRuntime(); },
                          "RowSet::getObject");
   ResultSet& r = *m_resultSet;
@@ -137,7 +137,9 @@ ORVEX_Retcode RowSet::getObject(std::int32_t column, void* data, std::int64_t bu
     return trace.returns(ORVEX_NOT_OK);
   }
   clearItemErrors();
-  if (const ORVEX_Retcode rc = r.assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
+  if (openCheck == OpenCheck::HERE) {
+    if (const ORVEX_Retcode rc = r.assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
+  }
   if (bufferLength < 0) {
     itemErrors().setRuntimeError(*this, RuntimeError::NEGATIVE_BUFFER_LENGTH, column,
                                  static_cast<std::int32_t>(bufferLength));
@@ -190,7 +192,8 @@ ORVEX_Retcode RowSet::readValue(const Conversion::Translator& translator, std::i
   Conversion::DatabaseValue value;
   try {
     return r.readAndConvertValue(column, translator.getTypeCode(), value, m_readPosition, hostType,
-                                 host, context, itemErrors(), encryptedColumnOf(translator));
+                                 host, context, itemErrors(), encryptedColumnOf(translator),
+                                 translator.plannedConverter(hostType));
   } catch (const zqtc::null_pointer&) {
     itemErrors().setRuntimeError(*this, RuntimeError::NO_DATA_AT_COLUMN, column);
     return ORVEX_NOT_OK;

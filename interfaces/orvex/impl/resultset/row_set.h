@@ -71,7 +71,21 @@ class RowSet : public ConnectionItem,
   // converter's error, the result set's close errors (its list).
   ORVEX_Retcode getObject(std::int32_t column, void* data, std::int64_t bufferLength,
                           std::int32_t hostType, std::int64_t* lengthIndicator, bool terminate,
-                          std::int64_t* startPosition, std::int64_t row, bool lobHandle) noexcept;
+                          std::int64_t* startPosition, std::int64_t row, bool lobHandle) noexcept {
+    return readColumn(column, data, bufferLength, hostType, lengthIndicator, terminate,
+                      startPosition, row, lobHandle, OpenCheck::HERE);
+  }
+  // getObject on the result set's current row, without a LOB handle, for a
+  // caller that has found the result set valid (ResultSet::getRowSet) just
+  // before under the same hold of the API mutex: the result set is not
+  // checked open a second time.
+  ORVEX_Retcode getObjectOfValidResultSet(std::int32_t column, void* data,
+                                          std::int64_t bufferLength, std::int32_t hostType,
+                                          std::int64_t* lengthIndicator, bool terminate,
+                                          std::int64_t* startPosition) noexcept {
+    return readColumn(column, data, bufferLength, hostType, lengthIndicator, terminate,
+                      startPosition, -1, false, OpenCheck::DONE_BY_CALLER);
+  }
 
   // A move of the result set: the next read of a column starts with its
   // value again (current column 0, read position 1); the LOBs of the rows
@@ -118,6 +132,13 @@ class RowSet : public ConnectionItem,
   std::int64_t getReadPosition() const noexcept { return m_readPosition; }
 
  private:
+  // Whether getObject checks the result set open itself.
+  enum class OpenCheck { HERE, DONE_BY_CALLER };
+  ORVEX_Retcode readColumn(std::int32_t column, void* data, std::int64_t bufferLength,
+                           std::int32_t hostType, std::int64_t* lengthIndicator, bool terminate,
+                           std::int64_t* startPosition, std::int64_t row, bool lobHandle,
+                           OpenCheck openCheck) noexcept;
+
   // The value path of getObject for a column that is not a LOB column;
   // `translator` is the column's.
   ORVEX_Retcode readValue(const Conversion::Translator& translator, std::int32_t column, void* data,

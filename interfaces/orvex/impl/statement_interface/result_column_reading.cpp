@@ -62,10 +62,10 @@ ORVEX_Retcode readResultColumn(ResultSet& r, std::int32_t column, std::int32_t h
   if (column < 0 && hasCachedViewColumns(r)) {
     return r.getMetaColumnData(column, hostType, buffer, lengthIndicator, bufferSize);
   }
-  RowSet* rowSet = r.getRowSet();
+  RowSet* rowSet = r.getRowSet();  // null unless the result set is valid
   if (rowSet == nullptr) return ORVEX_INVALID_OBJECT;
-  const ORVEX_Retcode rc = rowSet->getObject(column, buffer, bufferSize, hostType, lengthIndicator,
-                                             terminate, startPosition, -1, false);
+  const ORVEX_Retcode rc = rowSet->getObjectOfValidResultSet(
+      column, buffer, bufferSize, hostType, lengthIndicator, terminate, startPosition);
   const bool failed = rc != ORVEX_OK && (reader == ColumnReader::RESULT_SET || rc != ORVEX_DATA_TRUNC);
   if (failed && rowSet->error().hasError() && !r.error().hasError()) {
     r.error().assign(rowSet->error());

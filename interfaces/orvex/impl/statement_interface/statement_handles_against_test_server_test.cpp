@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -30,7 +32,8 @@ class StatementHandlesAgainstTheServer : public testing::ConnectedTestServerSyst
   // Runs each text on `s`, every one expected to succeed.
   static void run(ORVEX_Statement& s, std::initializer_list<const char*> texts) {
     for (const char* text : texts) {
-      ASSERT_EQ(s.execute(text, ORVEX_StringEncodingType::UTF8), ORVEX_OK) << text << ": " << s.error().getErrorText();
+      ASSERT_EQ(s.execute(text, ORVEX_StringEncodingType::UTF8), ORVEX_OK)
+          << text << ": " << s.error().getErrorText();
     }
   }
   // Column `column` of the current row as UTF-8 ("NULL" for null).
@@ -84,10 +87,76 @@ TEST_F(StatementHandlesAgainstTheServer, AQueryIsReadRowByRowWithItsDescription)
   EXPECT_EQ(rows->getObject(3, ORVEX_HOSTTYPE_UTF8, label, &length, sizeof label), ORVEX_NOT_OK);
 }
 
-TEST_F(StatementHandlesAgainstTheServer, TheRowSetReadsTheCurrentRowAndItsErrorsShowOnTheResultSet) {
+// A column read to one host type and then another, result after result of
+// one shape (whose column descriptions the connection keeps), delivers each
+// read in its own host type; a closed result set refuses every read,
+// through its own handle and its row set's.
+TEST_F(StatementHandlesAgainstTheServer,
+       EachReadConvertsToItsHostTypeAndAClosedResultReadsNothing) {
   ORVEX_Statement& s = statement();
-  run(s, {"CREATE TABLE Q2 (V VARCHAR(20))", "INSERT INTO Q2 VALUES ('abcdef')",
-          "SELECT V FROM Q2"});
+  run(s, {"CREATE TABLE Q9 (K INT, V VARCHAR(20))", "INSERT INTO Q9 VALUES (42, 'Ærø')"});
+  const struct {
+    int column;
+    ORVEX_HostType hostType;
+    const char* delivered;
+  } reads[] = {
+      // Columns alternate: a second read of a column just read would go on
+      // where that read stopped.
+      {1, ORVEX_HOSTTYPE_INT4, "int 42"}, {2, ORVEX_HOSTTYPE_UTF8, "Ærø"},
+      {1, ORVEX_HOSTTYPE_UTF8, "42"},     {2, ORVEX_HOSTTYPE_BINARY, "Ærø"},
+      {1, ORVEX_HOSTTYPE_INT8, "int 42"}, {2, ORVEX_HOSTTYPE_UTF8, "Ærø"},
+  };
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(s.execute("SELECT K, V FROM Q9"), ORVEX_OK) << s.error().getErrorText();
+    ORVEX_ResultSet* rows = s.getResultSet();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->next(), ORVEX_OK);
+    // Each round starts the table at another read.
+    for (std::size_t n = 0; n < std::size(reads); ++n) {
+      const auto& r = reads[(n + static_cast<std::size_t>(round)) % std::size(reads)];
+      char buffer[32] = {};
+      std::int64_t indicator = 0;
+      ASSERT_EQ(rows->getObject(r.column, r.hostType, buffer, &indicator, sizeof buffer, false),
+                ORVEX_OK)
+          << rows->error().getErrorText();
+      std::string got;
+      if (r.hostType == ORVEX_HOSTTYPE_INT4 || r.hostType == ORVEX_HOSTTYPE_INT8) {
+        EXPECT_EQ(indicator, r.hostType == ORVEX_HOSTTYPE_INT4 ? 4 : 8);
+        std::int64_t value = 0;
+        if (r.hostType == ORVEX_HOSTTYPE_INT4) {
+          std::int32_t narrow = 0;
+          std::memcpy(&narrow, buffer, sizeof narrow);
+          value = narrow;
+        } else {
+          std::memcpy(&value, buffer, sizeof value);
+        }
+        got = "int " + std::to_string(value);
+      } else {
+        got.assign(buffer, static_cast<std::size_t>(indicator));
+      }
+      EXPECT_EQ(got, r.delivered) << "round " << round << " column " << r.column << " host type "
+                                  << r.hostType;
+    }
+  }
+  ORVEX_ResultSet* rows = s.getResultSet();
+  ORVEX_RowSet* rowSet = rows->getRowSet();
+  ASSERT_NE(rowSet, nullptr);
+  rows->close();
+  char buffer[32] = {};
+  std::int64_t indicator = 0;
+  EXPECT_EQ(rows->getObject(1, ORVEX_HOSTTYPE_INT4, buffer, &indicator, sizeof buffer, false),
+            ORVEX_INVALID_OBJECT);
+  EXPECT_EQ(rows->error().getErrorCode(), -10500) << rows->error().getErrorText();
+  EXPECT_EQ(rowSet->getObject(2, ORVEX_HOSTTYPE_UTF8, buffer, &indicator, sizeof buffer, false),
+            ORVEX_INVALID_OBJECT);
+  EXPECT_EQ(rows->error().getErrorCode(), -10500) << rows->error().getErrorText();
+}
+
+TEST_F(StatementHandlesAgainstTheServer,
+       TheRowSetReadsTheCurrentRowAndItsErrorsShowOnTheResultSet) {
+  ORVEX_Statement& s = statement();
+  run(s,
+      {"CREATE TABLE Q2 (V VARCHAR(20))", "INSERT INTO Q2 VALUES ('abcdef')", "SELECT V FROM Q2"});
   ORVEX_ResultSet* rows = s.getResultSet();
   ASSERT_NE(rows, nullptr);
   ORVEX_RowSet* rowSet = rows->getRowSet();
@@ -114,8 +183,7 @@ TEST_F(StatementHandlesAgainstTheServer, TheRowSetReadsTheCurrentRowAndItsErrors
 TEST_F(StatementHandlesAgainstTheServer, PseudoColumnsAndForwardOnlyRelativeMoves) {
   ORVEX_Statement& s = statement();
   run(s, {"CREATE TABLE Q3 (K INT)", "INSERT INTO Q3 VALUES (1)", "INSERT INTO Q3 VALUES (2)",
-          "INSERT INTO Q3 VALUES (3)", "INSERT INTO Q3 VALUES (4)",
-          "SELECT K FROM Q3 ORDER BY K"});
+          "INSERT INTO Q3 VALUES (3)", "INSERT INTO Q3 VALUES (4)", "SELECT K FROM Q3 ORDER BY K"});
   ORVEX_ResultSet* rows = s.getResultSet();
   ASSERT_NE(rows, nullptr);
   // The fetch size as 4 bytes whatever the host type; the CPU time as 8.

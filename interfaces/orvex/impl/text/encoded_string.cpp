@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "interfaces/orvex/impl/text/encoding_units.h"
 #include "interfaces/orvex/impl/text/unicode_conversion.h"
 #include "zqt/base/msgarg.h"
 #include "zqt/base/ostream.h"
@@ -211,8 +212,7 @@ bool EncodedString::appendConverted(const void* data, Encoding encoding, std::in
   return append(converted);
 }
 
-std::int64_t EncodedString::setConverted(const void* data, std::int64_t length,
-                                         Encoding encoding) {
+std::int64_t EncodedString::setConverted(const void* data, std::int64_t length, Encoding encoding) {
   if (data == nullptr) {
     set(nullptr, 0, encoding_);
     return 0;
@@ -230,16 +230,32 @@ std::int64_t EncodedString::setConverted(const void* data, std::int64_t length,
   support::UC::stringInfo(encoding, data, length, true, measure);
   if (measure.bytes > MAX_BYTE_LENGTH) throwInvalidLength(measure.bytes);
   const std::int64_t unit = unitSize();
-  // Four bytes per source byte hold the result of every conversion.
-  const std::int64_t room = 4 * measure.bytes + unit;
   byteLength_ = 0;
   cachedLength_ = 0;
+  if (encoding == ORVEX_StringEncodingType::Ascii &&
+      (encoding_ == ORVEX_StringEncodingType::UTF8 ||
+       encoding_ == ORVEX_StringEncodingType::CESU8)) {
+    // Bytes below 80 are the same characters in ASCII, UTF-8 and CESU-8: a
+    // text of them alone is copied as it stands, checked as it is copied.
+    // A text with another byte goes through the conversion below.
+    const auto bytes = static_cast<std::size_t>(measure.bytes);
+    reserve(measure.bytes + unit);
+    if (support::UC::impl::copyAsciiRun(static_cast<const std::uint8_t*>(data), buffer_, bytes) ==
+        bytes) {
+      byteLength_ = measure.bytes;
+      cachedLength_ = measure.bytes;
+      writeTerminator(byteLength_);
+      isNull_ = false;
+      return measure.bytes;
+    }
+  }
+  // Four bytes per source byte hold the result of every conversion.
+  const std::int64_t room = 4 * measure.bytes + unit;
   reserve(room);
   std::size_t written = 0;
   const support::UC::ConvertResult result =
-      support::UC::convertString(encoding_, buffer_, static_cast<std::size_t>(room), &written,
-                                 true, encoding, data, static_cast<std::size_t>(measure.bytes),
-                                 nullptr);
+      support::UC::convertString(encoding_, buffer_, static_cast<std::size_t>(room), &written, true,
+                                 encoding, data, static_cast<std::size_t>(measure.bytes), nullptr);
   const std::int64_t converted = static_cast<std::int64_t>(written) - unit;
   isNull_ = false;
   if (result != support::UC::CONVERT_SUCCESS || converted > MAX_BYTE_LENGTH) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "interfaces/orvex/impl/text/encoding_units.h"
+#include "interfaces/orvex/impl/text/string_analysis.h"
 #include "interfaces/orvex/impl/text/unicode_conversion.h"
 #include "zqt/base/msgarg.h"
 #include "zqt/base/ostream.h"
@@ -223,18 +224,24 @@ std::int64_t EncodedString::setConverted(const void* data, std::int64_t length, 
   }
   if (length == NTS) length = -1;
   if (length < -1) throwInvalidLength(length);
-  if (support::UC::encodingDescriptor(encoding) == nullptr) {
+  // ASCII, the most common source, is measured without the dispatch on
+  // the encoding.
+  const bool fromAscii = encoding == ORVEX_StringEncodingType::Ascii;
+  if (!fromAscii && support::UC::encodingDescriptor(encoding) == nullptr) {
     support::UC::throwInvalidCharacterEncoding(__FILE__, __LINE__);
   }
   support::UC::StringMeasure measure;
-  support::UC::stringInfo(encoding, data, length, true, measure);
+  if (fromAscii) {
+    support::UC::impl::asciiStringInfo(data, length, true, measure);
+  } else {
+    support::UC::stringInfo(encoding, data, length, true, measure);
+  }
   if (measure.bytes > MAX_BYTE_LENGTH) throwInvalidLength(measure.bytes);
   const std::int64_t unit = unitSize();
   byteLength_ = 0;
   cachedLength_ = 0;
-  if (encoding == ORVEX_StringEncodingType::Ascii &&
-      (encoding_ == ORVEX_StringEncodingType::UTF8 ||
-       encoding_ == ORVEX_StringEncodingType::CESU8)) {
+  if (fromAscii && (encoding_ == ORVEX_StringEncodingType::UTF8 ||
+                    encoding_ == ORVEX_StringEncodingType::CESU8)) {
     // Bytes below 80 are the same characters in ASCII, UTF-8 and CESU-8: a
     // text of them alone is copied as it stands, checked as it is copied.
     // A text with another byte goes through the conversion below.

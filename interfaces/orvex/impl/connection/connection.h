@@ -1008,9 +1008,9 @@ class Connection final : public ORVEX::Connection,
   // The last COMMIT or ROLLBACK segment built, for the next one while the
   // request would come out the same.
   KeptRequestSegment keptEndSegment_ CALDER_GUARDED_BY(internalMutex_);
-  // The blocks of the last statement and result set that ended, by
-  // ItemBlock.
-  Session::KeptBlock keptBlocks_[2];
+  // The blocks of the last statement, result set and fetch chunk that
+  // ended, by ItemBlock.
+  Session::KeptBlock keptBlocks_[3];
   Session::KeptBlock& keptBlock(ItemBlock kind) noexcept {
     return keptBlocks_[static_cast<std::size_t>(kind)];
   }

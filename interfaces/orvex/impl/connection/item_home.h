@@ -62,7 +62,7 @@ class ItemHome {
   // next one (kept_block.h). Not the exported handles: an application may
   // still hold the address of one it released, which must not lead to the
   // next one.
-  enum class ItemBlock { STATEMENT, RESULT_SET };
+  enum class ItemBlock { STATEMENT, RESULT_SET, FETCH_CHUNK };
   // A block of `size` bytes of the connection's allocator for an object of
   // `kind`: the one kept from the last such object, else a new one; null
   // without memory. It goes back through giveItemBlock.

@@ -77,22 +77,27 @@ void OptionsPartBase::findOptionIds(const std::uint8_t* ids, std::uint32_t* foun
   const std::uint8_t* data = getData();
   const std::uint64_t end = getReadableLength();
   const std::int32_t count = getArgumentCount();
-  // The positions findOptionId visits, in its order, for every id at once.
+  // The positions findOptionId visits, in its order, for every id at once;
+  // the walk keeps its position and option number in locals, which the
+  // stores into `found` cannot change.
+  std::uint32_t at = position_;
+  std::int32_t number = optionNumber_;
   std::size_t missing = n;
   for (;;) {
-    if (position_ < end) {
+    if (at < end) {
+      const std::uint8_t id = data[at];
       for (std::size_t i = 0; i < n; ++i) {
-        if (found[i] == NOT_FOUND && data[position_] == ids[i]) {
-          found[i] = position_;
+        if (ids[i] == id && found[i] == NOT_FOUND) {
+          found[i] = at;
           --missing;
         }
       }
     }
-    if (missing == 0 || optionNumber_ >= count) break;
-    const std::int64_t step = optionStep(data, end, position_);
+    if (missing == 0 || number >= count) break;
+    const std::int64_t step = optionStep(data, end, at);
     if (step <= 0) break;
-    position_ += static_cast<std::uint32_t>(step);
-    ++optionNumber_;
+    at += static_cast<std::uint32_t>(step);
+    ++number;
   }
   reset();
 }

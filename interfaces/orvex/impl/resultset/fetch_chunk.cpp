@@ -19,6 +19,8 @@ namespace P = Communication::Protocol;
 
 namespace {
 
+constexpr auto CHUNK_BLOCK = Session::ItemHome::ItemBlock::FETCH_CHUNK;
+
 // Where a copy of the rows that lies in the chunk's block starts.
 constexpr std::size_t COPY_AT = (sizeof(FetchChunk) + alignof(std::max_align_t) - 1) /
                                 alignof(std::max_align_t) * alignof(std::max_align_t);
@@ -28,8 +30,7 @@ constexpr std::size_t COPY_AT = (sizeof(FetchChunk) + alignof(std::max_align_t) 
 FetchChunk::FetchChunk(ResultSetOwner& owner, std::int32_t kind, std::int64_t position,
                        std::int64_t maxRows, std::int64_t rowsInResultSet,
                        const FetchInfo* fetchInfo, std::int32_t resultSetType) noexcept
-    : m_allocator(&owner.ownerConnection().home.getAllocator()),
-      m_chunkType(kind),
+    : m_chunkType(kind),
       m_rowsInResultSet(rowsInResultSet),
       m_requestedPosition(position),
       m_maxRows(maxRows),
@@ -56,10 +57,12 @@ FetchChunk* FetchChunk::create(ResultSetOwner& owner, std::int32_t kind, std::in
   // reply or the previous chunk's block takes it.
   const bool last = (part.getPartAttributes() & P::PartAttributes::LAST_PACKET) != 0;
   const std::size_t beside = rows && last && !mayTakeReply && !mayReuse ? needed : 0;
-  void* block = zqtc::allocator::allocate_no_throw(allocator, COPY_AT + beside);
+  const std::size_t blockSize = COPY_AT + beside;
+  void* block = c.home.takeItemBlock(CHUNK_BLOCK, blockSize);
   if (block == nullptr) return nullptr;
   auto* chunk = new (block)
       FetchChunk(owner, kind, position, maxRows, rowsInResultSet, fetchInfo, resultSetType);
+  chunk->m_blockSize = blockSize;
   if (part.isValid()) {
     owner.countInOwner(ResultSetOwner::FETCHED_ROWS_COUNTER,
                        static_cast<std::uint64_t>(std::max(part.getArgumentCount(), 0)));
@@ -97,9 +100,10 @@ FetchChunk* FetchChunk::create(ResultSetOwner& owner, std::int32_t kind, std::in
 
 void FetchChunk::destroy(FetchChunk* chunk) noexcept {
   if (chunk == nullptr) return;
-  zqtc::allocator& allocator = *chunk->m_allocator;
+  Session::ItemHome& home = *chunk->m_home;
+  const std::size_t size = chunk->m_blockSize;
   chunk->~FetchChunk();
-  zqtc::allocator::deallocate(allocator, chunk);
+  home.giveItemBlock(CHUNK_BLOCK, chunk, size);
 }
 
 bool FetchChunk::isForward() const noexcept {

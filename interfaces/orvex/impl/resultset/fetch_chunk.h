@@ -65,7 +65,9 @@ class FetchChunk {
                             std::int64_t maxRows, std::int64_t rowsInResultSet,
                             FetchChunk* previous, const FetchInfo* fetchInfo,
                             std::int32_t resultSetType, ReplyPacket* reply = nullptr) noexcept;
-  // Destroys `chunk` (may be null) and gives its memory back.
+  // Destroys `chunk` (may be null) and gives its block back to the
+  // connection, which keeps it for the next chunk of the same block size
+  // (the chunk of a result of the same shape).
   static void destroy(FetchChunk* chunk) noexcept;
 
   FetchChunk(const FetchChunk&) = delete;
@@ -120,7 +122,6 @@ class FetchChunk {
   bool positionOn(std::int64_t position, bool& protocolError, int depth) noexcept;
   bool selectRow(std::int64_t offset, bool& protocolError) noexcept;
 
-  zqtc::allocator* m_allocator;
   std::int32_t m_chunkType;
   std::int64_t m_rowsInResultSet;
   std::int64_t m_chunkSize = 0;
@@ -142,6 +143,7 @@ class FetchChunk {
   RowDataCursor m_rowCursor{m_resultData};
   [[maybe_unused]] const FetchInfo* m_fetchInfo;  // not owned
   Session::ItemHome* m_home;                      // the window is traced on it
+  std::size_t m_blockSize = 0;                    // of the block the chunk lies in
 };
 
 }  // namespace ORVEX

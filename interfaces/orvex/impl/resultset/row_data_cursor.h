@@ -150,7 +150,10 @@ class RowDataCursor {
   std::int64_t recordedLength_ = 0;
   // The ends held: in fieldEnds_ up to RECORDED_FIELDS, else in wideEnds_.
   std::int32_t recordedFields_ = 0;
-  std::uint32_t fieldEnds_[RECORDED_FIELDS] = {};
+  // Only the first recordedFields_ are read, each written when its row was
+  // placed: the array is left unset until then (a chunk is made for every
+  // result, and most rows have few fields).
+  std::uint32_t fieldEnds_[RECORDED_FIELDS];
   zqtc::vector<std::uint32_t> wideEnds_;
 };
 

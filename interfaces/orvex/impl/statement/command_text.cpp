@@ -51,6 +51,8 @@ bool toCommandText(const Session::StatementSettingsView& settings, const char* s
   // Converted straight from the caller's bytes: the text is copied once.
   const std::int64_t kept = text.setConverted(sql, length, encoding);
   if (kept < 0) return false;
+  // An ASCII text is kept up to its first zero byte, which ends it.
+  if (encoding == ORVEX_StringEncodingType::Ascii) return true;
   const std::int32_t unit = characterUnitSize(encoding);
   const std::int64_t given = inputLength(sql, length, unit);
   return kept >= given || zeroUnitAt(sql, given, kept, unit);

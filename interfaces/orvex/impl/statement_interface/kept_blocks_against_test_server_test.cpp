@@ -135,9 +135,42 @@ TEST_F(KeptBlocksAgainstTheServer, ResultsOfOtherShapesAndResultsOpenTogether) {
   connection_->releaseStatement(c);
 }
 
+// Results of one shape, whose first rows lie in a chunk block of one size
+// that the connection keeps for the next: each reads its own rows, after a
+// failed execution and an execution without a result too, and two open
+// together each keep theirs.
+TEST_F(KeptBlocksAgainstTheServer, ResultsOfOneShapeEachReadTheirOwnRows) {
+  ORVEX_Statement* s = connection_->createStatement();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(query(*s, "SELECT K, V FROM KB WHERE K = 2", 2), "|2 Ørsta ");
+  EXPECT_EQ(query(*s, "SELECT K, V FROM KB WHERE K = 1", 2), "|1 Åre ");
+  EXPECT_EQ(query(*s, "SELECT K, V FROM NOWHERE", 2).rfind("failed: ", 0), 0u);
+  EXPECT_EQ(query(*s, "SELECT K, V FROM KB WHERE K = 3", 2), "|3 Ängelholm ");
+  ASSERT_EQ(s->execute("UPDATE KB SET K = K WHERE K = 1"), ORVEX_OK) << s->error().getErrorText();
+  EXPECT_EQ(query(*s, "SELECT K, V FROM KB WHERE K = 1", 2), "|1 Åre ");
+  connection_->releaseStatement(s);
+
+  ORVEX_Statement* a = connection_->createStatement();
+  ORVEX_Statement* b = connection_->createStatement();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(a->execute("SELECT K, V FROM KB WHERE K = 1"), ORVEX_OK) << a->error().getErrorText();
+  ASSERT_EQ(b->execute("SELECT K, V FROM KB WHERE K = 2"), ORVEX_OK) << b->error().getErrorText();
+  ORVEX_ResultSet* ra = a->getResultSet();
+  ORVEX_ResultSet* rb = b->getResultSet();
+  ASSERT_NE(ra, nullptr);
+  ASSERT_NE(rb, nullptr);
+  EXPECT_EQ(rows(*rb, 2), "|2 Ørsta ");
+  EXPECT_EQ(rows(*ra, 2), "|1 Åre ");
+  connection_->releaseStatement(b);
+  EXPECT_EQ(query(*a, "SELECT K, V FROM KB WHERE K = 3", 2), "|3 Ängelholm ");
+  connection_->releaseStatement(a);
+}
+
 // Blocks kept while the connection is disconnected and connected anew:
 // the next statement works on the new session; the connection released
-// with blocks kept gives them back (the sanitizer's leak check).
+// with blocks kept (a statement's, a result set's and a fetch chunk's)
+// gives them back (the sanitizer's leak check).
 TEST_F(KeptBlocksAgainstTheServer, KeptBlocksOutliveANewSessionAndGoWithTheConnection) {
   ORVEX_Statement* s = connection_->createStatement();
   ASSERT_NE(s, nullptr);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "interfaces/orvex/impl/text/encoding_units.h"
+#include "interfaces/orvex/impl/text/string_analysis.h"
 #include "interfaces/orvex/impl/text/unicode_conversion.h"
 #include "zqt/base/msgarg.h"
 #include "zqt/base/ostream.h"
@@ -211,8 +213,7 @@ bool EncodedString::appendConverted(const void* data, Encoding encoding, std::in
   return append(converted);
 }
 
-std::int64_t EncodedString::setConverted(const void* data, std::int64_t length,
-                                         Encoding encoding) {
+std::int64_t EncodedString::setConverted(const void* data, std::int64_t length, Encoding encoding) {
   if (data == nullptr) {
     set(nullptr, 0, encoding_);
     return 0;
@@ -223,23 +224,45 @@ std::int64_t EncodedString::setConverted(const void* data, std::int64_t length,
   }
   if (length == NTS) length = -1;
   if (length < -1) throwInvalidLength(length);
-  if (support::UC::encodingDescriptor(encoding) == nullptr) {
+  // ASCII, the most common source, is measured without the dispatch on
+  // the encoding.
+  const bool fromAscii = encoding == ORVEX_StringEncodingType::Ascii;
+  if (!fromAscii && support::UC::encodingDescriptor(encoding) == nullptr) {
     support::UC::throwInvalidCharacterEncoding(__FILE__, __LINE__);
   }
   support::UC::StringMeasure measure;
-  support::UC::stringInfo(encoding, data, length, true, measure);
+  if (fromAscii) {
+    support::UC::impl::asciiStringInfo(data, length, true, measure);
+  } else {
+    support::UC::stringInfo(encoding, data, length, true, measure);
+  }
   if (measure.bytes > MAX_BYTE_LENGTH) throwInvalidLength(measure.bytes);
   const std::int64_t unit = unitSize();
-  // Four bytes per source byte hold the result of every conversion.
-  const std::int64_t room = 4 * measure.bytes + unit;
   byteLength_ = 0;
   cachedLength_ = 0;
+  if (fromAscii && (encoding_ == ORVEX_StringEncodingType::UTF8 ||
+                    encoding_ == ORVEX_StringEncodingType::CESU8)) {
+    // Bytes below 80 are the same characters in ASCII, UTF-8 and CESU-8: a
+    // text of them alone is copied as it stands, checked as it is copied.
+    // A text with another byte goes through the conversion below.
+    const auto bytes = static_cast<std::size_t>(measure.bytes);
+    reserve(measure.bytes + unit);
+    if (support::UC::impl::copyAsciiRun(static_cast<const std::uint8_t*>(data), buffer_, bytes) ==
+        bytes) {
+      byteLength_ = measure.bytes;
+      cachedLength_ = measure.bytes;
+      writeTerminator(byteLength_);
+      isNull_ = false;
+      return measure.bytes;
+    }
+  }
+  // Four bytes per source byte hold the result of every conversion.
+  const std::int64_t room = 4 * measure.bytes + unit;
   reserve(room);
   std::size_t written = 0;
   const support::UC::ConvertResult result =
-      support::UC::convertString(encoding_, buffer_, static_cast<std::size_t>(room), &written,
-                                 true, encoding, data, static_cast<std::size_t>(measure.bytes),
-                                 nullptr);
+      support::UC::convertString(encoding_, buffer_, static_cast<std::size_t>(room), &written, true,
+                                 encoding, data, static_cast<std::size_t>(measure.bytes), nullptr);
   const std::int64_t converted = static_cast<std::int64_t>(written) - unit;
   isNull_ = false;
   if (result != support::UC::CONVERT_SUCCESS || converted > MAX_BYTE_LENGTH) {

@@ -259,11 +259,24 @@ TEST(EncodedStringSetConverted, AgreesWithSetThenAppendForEveryPair) {
   const Case cases[] = {
       {"53454C4543542031", Enc::Ascii, 8},
       {"53454C4543542031", Enc::Ascii, EncodedString::NTS},
-      {"61E962", Enc::Ascii, 3},                    // an 8-bit character
+      {"61E962", Enc::Ascii, 3},  // an 8-bit character
+      // 7-bit texts past the 32- and 8-byte blocks a run is checked in, and
+      // an 8-bit character inside a 32-byte block, in the 8-byte block after
+      // one, as the last byte of a text and of an 8-byte block
+      {"53454C454354202A2046524F4D20545F41424344454647484A4B4C4D4E4F50515253545556575859",
+       Enc::Ascii, EncodedString::NTS},
+      {"53454C454354202A2046524F4D20545F41424344E94647484A4B4C4D4E4F50515253545556575859",
+       Enc::Ascii, EncodedString::NTS},
+      {"53454C454354202A2046524F4D20545F41424344454647484A4B4C4D4E4F5051525354E956575859",
+       Enc::Ascii, 40},
+      {"53454C454354202A2046524F4D20545F41424344454647484A4B4C4DE9", Enc::Ascii, 29},
+      {"53454C45435420E9", Enc::Ascii, 8},
+      {"53454C4543542031", Enc::Ascii, 5},         // a length short of the text
+      {"5345 00 4C45E9", Enc::Ascii, 5},           // a zero byte ends it
       {"61 C3A9 E4B8AD F09F9880", Enc::UTF8, 10},  // 1- to 4-byte characters
-      {"61 C3", Enc::UTF8, 2},                      // a character cut short
-      {"61 FF 62", Enc::UTF8, 3},                   // a malformed byte ends the text
-      {"61 00 62", Enc::UTF8, 3},                   // a zero character ends it
+      {"61 C3", Enc::UTF8, 2},                     // a character cut short
+      {"61 FF 62", Enc::UTF8, 3},                  // a malformed byte ends the text
+      {"61 00 62", Enc::UTF8, 3},                  // a zero character ends it
       {"61 EDA0BDEDB880 62", Enc::CESU8, 8},
       {"0061 D83D DE00", Enc::UCS2, 6},
       {"0061 0062 00", Enc::UCS2, 5},  // a partial unit
@@ -295,8 +308,7 @@ TEST(EncodedStringSetConverted, AgreesWithSetThenAppendForEveryPair) {
       EXPECT_EQ(bytesOf(actual), bytesOf(expected)) << name;
       EXPECT_EQ(actual.length(), expected.length()) << name;
       const auto unit = static_cast<std::size_t>(characterUnitSize(target));
-      EXPECT_EQ(std::memcmp(actual.buffer() + actual.byteLength(), "\0\0\0\0", unit), 0)
-          << name;
+      EXPECT_EQ(std::memcmp(actual.buffer() + actual.byteLength(), "\0\0\0\0", unit), 0) << name;
     }
   }
   // Null data: a null string that keeps its encoding.

@@ -83,6 +83,22 @@ ReplySegment ReplySegment::checked(const P::Segment& segment,
   return view;
 }
 
+ReplySegment ReplySegment::walked(const P::Segment& segment, PacketConnection* connection,
+                                  const P::FirstSegmentParts& first) noexcept {
+  ReplySegment view(segment, connection);
+  if (!segment.isValid()) return view;
+  view.checkedEnd_ = static_cast<std::size_t>(first.segmentEnd);
+  std::uint8_t* const buffer = segment.getPacket().getBuffer();
+  for (std::uint8_t i = 0; i < first.count; ++i) {
+    view.indexedKinds_[i] = first.kinds[i];
+    view.indexedHeaders_[i] = buffer + first.offsets[i];
+  }
+  view.indexedCount_ = first.count;
+  view.indexHoldsAllParts_ = first.announcedParts <= INDEXED_PARTS;
+  view.indexed_ = true;
+  return view;
+}
+
 void ReplySegment::indexParts() const noexcept {
   indexed_ = true;
   P::ReplyPartWalk parts =

@@ -28,12 +28,13 @@ class ConnectionTrace {
   // The stream for a line of the category at `shift` with `level`; null
   // when such a line is not traced. The level check is inline: most lines
   // of a request are not traced, and a call for each cost more than it.
-  zqtc::ostream* at(std::uint32_t shift, std::uint32_t level) const noexcept {
+  [[gnu::always_inline]] zqtc::ostream* at(std::uint32_t shift,
+                                           std::uint32_t level) const noexcept {
     if (!traces(shift, level)) return nullptr;
     return streamFor(shift);
   }
   // Whether a line of the category at `shift` with `level` is traced.
-  bool traces(std::uint32_t shift, std::uint32_t level) const noexcept {
+  [[gnu::always_inline]] bool traces(std::uint32_t shift, std::uint32_t level) const noexcept {
     return runtime_ != nullptr && traceLevelOf(runtime_->getTraceFlags(), shift) >= level;
   }
 
@@ -52,7 +53,8 @@ class ConnectionTrace {
 
   // A block header line: "::", the title, " ", the current time, " [",
   // the connection, "]".
-  void header(std::uint32_t shift, std::uint32_t level, const char* title) const noexcept {
+  [[gnu::always_inline]] void header(std::uint32_t shift, std::uint32_t level,
+                                     const char* title) const noexcept {
     if (traces(shift, level)) writeHeader(shift, title);
   }
 

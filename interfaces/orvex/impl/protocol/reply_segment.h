@@ -56,7 +56,7 @@ class ReplySegment : public Communication::Protocol::Segment {
   // do not walk the segment again.
   // The lookup in the kept parts is inline: reply processing asks for
   // several kinds of one segment, and a call each cost more than the look.
-  Communication::Protocol::Part findPart(std::uint8_t kind) const noexcept {
+  [[gnu::always_inline]] Communication::Protocol::Part findPart(std::uint8_t kind) const noexcept {
     if (indexed_) {
       for (std::uint8_t i = 0; i < indexedCount_; ++i) {
         if (indexedKinds_[i] == kind) {

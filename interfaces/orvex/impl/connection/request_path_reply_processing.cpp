@@ -68,9 +68,15 @@ ORVEX_Retcode RequestPath::doProcessReply(PhysicalConnection& physical, RequestP
   reply.release();
   if (replyBuffer == request.getBuffer()) {
     const std::uint64_t capacity = request.getSize();
-    const Handle anchor = parts_.sessions.findConnection(parts_.sessions.getAnchorConnectionId());
-    const std::uint64_t packetSize =
-        anchor ? anchor->getPacketSize() : PhysicalConnection::MIN_PACKET_SIZE;
+    // The anchor's packet size (a reply of the anchor itself, most often,
+    // needs no look-up).
+    const std::int32_t anchorId = parts_.sessions.getAnchorConnectionId();
+    std::uint64_t packetSize = PhysicalConnection::MIN_PACKET_SIZE;
+    if (anchorId != 0 && anchorId == id) {
+      packetSize = physical.getPacketSize();
+    } else if (const Handle anchor = parts_.sessions.findConnection(anchorId)) {
+      packetSize = anchor->getPacketSize();
+    }
     const bool lent = request.hasBufferLender() && capacity == packetSize;
     zqtc::allocator* owner =
         request.hasBufferLender() ? &parts_.allocator : &request.getAllocator();

@@ -26,21 +26,15 @@ std::int64_t currentTimeMicroseconds() noexcept {
 
 namespace {
 
-zqtc::ostream* sqlLine(PacketConnection& connection) noexcept {
-  TraceRuntime* runtime = connection.getErrorTraceRuntime();
-  return runtime == nullptr ? nullptr
-                            : sessionTraceLine(*runtime, TRACE_SHIFT_SQL, TRACE_LEVEL_INFO);
-}
-
 // The trace runtime of a step and its level word, read once for the lines
-// of the step.
+// of the step; the level is checked here, where most lines end.
 struct StepTrace {
   explicit StepTrace(PacketConnection& connection) noexcept
       : runtime(connection.getErrorTraceRuntime()),
         flags(runtime != nullptr ? runtime->getTraceFlags() : 0) {}
 
   zqtc::ostream* sqlLine() const noexcept {
-    return runtime == nullptr
+    return runtime == nullptr || traceLevelOf(flags, TRACE_SHIFT_SQL) < TRACE_LEVEL_INFO
                ? nullptr
                : sessionTraceLine(*runtime, flags, TRACE_SHIFT_SQL, TRACE_LEVEL_INFO);
   }
@@ -52,6 +46,10 @@ struct StepTrace {
   TraceRuntime* runtime;
   TraceLevelWord flags;
 };
+
+zqtc::ostream* sqlLine(PacketConnection& connection) noexcept {
+  return StepTrace(connection).sqlLine();
+}
 
 }  // namespace
 

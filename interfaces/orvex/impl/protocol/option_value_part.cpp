@@ -1,5 +1,7 @@
 #include "interfaces/orvex/impl/protocol/option_value_part.h"
 
+#include <cstring>
+
 #include "interfaces/orvex/impl/protocol/wire_bytes.h"
 
 namespace Communication::Protocol {
@@ -68,10 +70,15 @@ std::int32_t OptionValuePart::addDoubleValue(std::uint8_t id, double value) noex
 std::int32_t OptionValuePart::addText(std::uint8_t id, OptionType type, const void* bytes,
                                       std::uint32_t n) noexcept {
   if (n > MAX_OPTION_STRING) return PartStatus::REFUSED;
-  if (addInt1(id) != PartStatus::OK) return PartStatus::BUFFER_FULL;
-  if (addInt1(static_cast<std::uint8_t>(type)) != PartStatus::OK) return PartStatus::BUFFER_FULL;
-  if (addInt2(static_cast<std::int16_t>(n)) != PartStatus::OK) return PartStatus::BUFFER_FULL;
-  return addData(bytes, n) == PartStatus::OK ? PartStatus::OK : PartStatus::BUFFER_FULL;
+  // The id, the type, the length and the bytes in one area: an option that
+  // does not fit leaves nothing of itself in the part.
+  std::uint8_t* at = appendArea(4 + n);
+  if (at == nullptr) return PartStatus::BUFFER_FULL;
+  at[0] = id;
+  at[1] = static_cast<std::uint8_t>(type);
+  storeInt16(at + 2, static_cast<std::int16_t>(n));
+  if (n != 0) std::memcpy(at + 4, bytes, n);
+  return PartStatus::OK;
 }
 
 }  // namespace Communication::Protocol

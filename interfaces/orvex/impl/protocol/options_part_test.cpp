@@ -73,6 +73,32 @@ TEST(OptionsPart, AddersWriteEveryTypeAndTheReaderStepsOverThem) {
   EXPECT_EQ(part.findOptionId(9), 100);
 }
 
+TEST(OptionsPart, ATextOptionThatDoesNotFitLeavesNothingOfItself) {
+  // Room for a 2-byte option and 5 bytes more: each text option of 2 bytes
+  // fits once; one of 4 needs 8 and fits only while the part is empty.
+  struct Case {
+    const char* what;
+    std::int32_t (*add)(OptionsPart<Id>& part, std::uint32_t n);
+  };
+  const Case cases[] = {
+      {"string",
+       [](OptionsPart<Id>& p, std::uint32_t n) { return p.addStringOption(Id::A, "abcd", n); }},
+      {"nstring",
+       [](OptionsPart<Id>& p, std::uint32_t n) { return p.addNStringOption(Id::A, "abcd", n); }},
+      {"bstring",
+       [](OptionsPart<Id>& p, std::uint32_t n) { return p.addBStringOption(Id::A, "abcd", n); }},
+  };
+  for (const Case& c : cases) {
+    OptionBuffer b({}, 0, 11);
+    OptionsPart<Id> part(b.part());
+    ASSERT_EQ(c.add(part, 2), PartStatus::OK) << c.what;
+    EXPECT_EQ(c.add(part, 4), PartStatus::BUFFER_FULL) << c.what;
+    EXPECT_EQ(part.getBufferLength(), 6) << c.what << ": the refused option left bytes behind";
+    EXPECT_EQ(c.add(part, 1), PartStatus::OK) << c.what << ": the 5 bytes left stay usable";
+    EXPECT_EQ(part.getBufferLength(), 11) << c.what;
+  }
+}
+
 TEST(OptionsPart, StepEdges) {
   struct Case {
     const char* name;

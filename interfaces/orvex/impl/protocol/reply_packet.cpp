@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "interfaces/orvex/impl/protocol/packet_connection.h"
+#include "interfaces/orvex/impl/protocol/packet_layout.h"
 #include "interfaces/orvex/impl/protocol/reply_validation.h"
+#include "interfaces/orvex/impl/protocol/wire_bytes.h"
 #include "zqt/base/allocator.h"
 
 namespace ORVEX {
@@ -14,6 +16,7 @@ ReplyPacket::~ReplyPacket() { release(); }
 
 void ReplyPacket::view(std::uint8_t* buffer, std::size_t size) noexcept {
   static_cast<P::Packet&>(*this) = P::Packet(buffer, size);
+  first_.segmentEnd = 0;
 }
 
 void ReplyPacket::release() noexcept {
@@ -45,6 +48,7 @@ void ReplyPacket::assign(std::uint8_t* buffer, std::size_t size, zqtc::allocator
 void ReplyPacket::moveTo(ReplyPacket& other) noexcept {
   if (&other == this) return;
   other.assign(getBuffer(), getSize(), allocator_, lender_, lentSize_, physicalConnectionId_);
+  other.first_ = first_;  // the same bytes
   view(nullptr, 0);
   allocator_ = nullptr;
   lender_ = nullptr;
@@ -52,7 +56,9 @@ void ReplyPacket::moveTo(ReplyPacket& other) noexcept {
 }
 
 bool ReplyPacket::validate(std::uint64_t received, P::LayoutFault* fault) noexcept {
-  return P::validateReply(*this, received, fault);
+  if (P::validateReply(*this, received, fault, first_)) return true;
+  first_.segmentEnd = 0;
+  return false;
 }
 
 bool ReplyPacket::validate(PacketConnection& connection, std::uint64_t received,
@@ -62,7 +68,22 @@ bool ReplyPacket::validate(PacketConnection& connection, std::uint64_t received,
   return true;
 }
 
+bool ReplyPacket::firstSegmentAsWalked() const noexcept {
+  // The fields the walk read of the packet and segment headers, read again:
+  // a caller that rewrote them after validate gets the checking path.
+  if (first_.segmentEnd == 0 || !hasHeader() || getNumberOfSegments() == 0 ||
+      P::PacketHeader::SIZE + std::uint64_t{getOrderedVarpartLength()} < first_.segmentEnd) {
+    return false;
+  }
+  const std::uint8_t* const segment = getBuffer() + P::PacketHeader::SIZE;
+  return P::loadInt32(segment + P::SegmentHeader::SEGMENT_LENGTH) == first_.segmentLength &&
+         P::loadUInt16(segment + P::SegmentHeader::NUMBER_OF_PARTS) == first_.announcedParts;
+}
+
 ReplySegment ReplyPacket::getFirstSegment(PacketConnection* connection) const noexcept {
+  if (firstSegmentAsWalked()) {
+    return ReplySegment::walked(P::Segment(*this, P::PacketHeader::SIZE), connection, first_);
+  }
   return ReplySegment::checked(P::Packet::getFirstSegment(), connection);
 }
 

@@ -19,6 +19,7 @@
 #include "interfaces/orvex/impl/protocol/layout_fault.h"
 #include "interfaces/orvex/impl/protocol/packet.h"
 #include "interfaces/orvex/impl/protocol/reply_segment.h"
+#include "interfaces/orvex/impl/protocol/reply_validation.h"
 
 namespace zqtc {
 class allocator;
@@ -77,6 +78,8 @@ class ReplyPacket : public Communication::Protocol::Packet {
 
   // The first segment, for reading on behalf of `connection` (which
   // outlives the segment view); none when the reply announces no segment.
+  // After validate, while the first segment's frame reads as the walk
+  // left it, the view comes from that walk (ReplySegment::walked).
   ReplySegment getFirstSegment(PacketConnection* connection) const noexcept;
   // The segment after `segment`; none after the last one the reply holds.
   // The announced number of segments is not consulted (SegmentCursor).
@@ -84,11 +87,16 @@ class ReplyPacket : public Communication::Protocol::Packet {
 
  private:
   void view(std::uint8_t* buffer, std::size_t size) noexcept;
+  // True when first_ describes the buffer's bytes as they read now.
+  bool firstSegmentAsWalked() const noexcept;
 
   zqtc::allocator* allocator_ = nullptr;  // not owned; frees an owned buffer
   PacketConnection* lender_ = nullptr;    // not owned; takes a lent buffer back
   std::uint64_t lentSize_ = 0;
   std::int32_t physicalConnectionId_ = 0;
+  // The first segment as the last successful validate walked it;
+  // segmentEnd 0: not walked (no validate since the buffer was taken).
+  Communication::Protocol::FirstSegmentParts first_;
 };
 
 }  // namespace ORVEX

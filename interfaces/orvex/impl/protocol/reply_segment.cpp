@@ -1,5 +1,7 @@
 #include "interfaces/orvex/impl/protocol/reply_segment.h"
 
+#include <cstring>
+
 #include "interfaces/orvex/impl/error/error.h"
 #include "interfaces/orvex/impl/protocol/error_part.h"
 #include "interfaces/orvex/impl/protocol/packet_connection.h"
@@ -80,6 +82,21 @@ ReplySegment ReplySegment::checked(const P::Segment& segment,
                                           segment.getHeader() + P::SegmentHeader::SEGMENT_LENGTH,
                                           segment.getPacket().isSwapped()));
   }
+  return view;
+}
+
+ReplySegment ReplySegment::walked(const P::Segment& segment, PacketConnection* connection,
+                                  const P::FirstSegmentParts& first) noexcept {
+  ReplySegment view(segment, connection);
+  if (!segment.isValid()) return view;
+  view.checkedEnd_ = static_cast<std::size_t>(first.segmentEnd);
+  std::uint8_t* const buffer = segment.getPacket().getBuffer();
+  std::memcpy(view.indexedKinds_, first.kinds, INDEXED_PARTS);  // those past count unread
+  for (std::uint8_t i = 0; i < first.count; ++i)
+    view.indexedHeaders_[i] = buffer + first.offsets[i];
+  view.indexedCount_ = first.count;
+  view.indexHoldsAllParts_ = first.announcedParts <= INDEXED_PARTS;
+  view.indexed_ = true;
   return view;
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "interfaces/orvex/impl/protocol/part.h"
+#include "interfaces/orvex/impl/protocol/reply_validation.h"
 #include "interfaces/orvex/impl/protocol/segment.h"
 
 namespace ORVEX {
@@ -38,6 +39,13 @@ class ReplySegment : public Communication::Protocol::Segment {
   // gives the same view as the constructor above.
   static ReplySegment checked(const Communication::Protocol::Segment& segment,
                               PacketConnection* connection) noexcept;
+  // The first segment of a reply as the validation walked it (`first`,
+  // whose segmentEnd is not 0): its end and its first parts are taken from
+  // that walk, so that neither the frame is checked nor the parts walked
+  // again.
+  static ReplySegment walked(const Communication::Protocol::Segment& segment,
+                             PacketConnection* connection,
+                             const Communication::Protocol::FirstSegmentParts& first) noexcept;
 
   PacketConnection* getConnection() const noexcept { return connection_; }
 
@@ -48,7 +56,7 @@ class ReplySegment : public Communication::Protocol::Segment {
   // do not walk the segment again.
   // The lookup in the kept parts is inline: reply processing asks for
   // several kinds of one segment, and a call each cost more than the look.
-  Communication::Protocol::Part findPart(std::uint8_t kind) const noexcept {
+  [[gnu::always_inline]] Communication::Protocol::Part findPart(std::uint8_t kind) const noexcept {
     if (indexed_) {
       for (std::uint8_t i = 0; i < indexedCount_; ++i) {
         if (indexedKinds_[i] == kind) {
@@ -96,6 +104,7 @@ class ReplySegment : public Communication::Protocol::Segment {
 
  private:
   static constexpr std::size_t INDEXED_PARTS = 8;  // a reply of one query has about 5
+  static_assert(INDEXED_PARTS == Communication::Protocol::FirstSegmentParts::KEPT);
   void indexParts() const noexcept;
   // findPart before the parts are kept, or past the kept ones.
   Communication::Protocol::Part findUnindexedPart(std::uint8_t kind) const noexcept;

@@ -516,13 +516,17 @@ TEST(ReplySegmentParts, TheFirstPartOfAKindWhereverItLies) {
   };
   for (const std::vector<std::uint8_t>& layout : kinds) {
     Bytes bytes = segmentOfParts(layout);
+    // Validated first: the walk the validation keeps describes these bytes.
+    ReplyPacket validated(bytes.data(), bytes.size());
+    ASSERT_TRUE(validated.validate(bytes.size()));
     const P::Packet packet(bytes.data(), bytes.size());
     const P::Segment segment = packet.getFirstSegment();
-    // A view of a segment as it stands, and one the packet handed out with
-    // the segment's end it had checked.
+    // A view of a segment as it stands, one the packet handed out with the
+    // segment's end it had checked, and one made from the validation's walk.
     const ReplyPacket reply(bytes.data(), bytes.size());
     for (const ReplySegment& start :
-         {ReplySegment(segment, nullptr), reply.getFirstSegment(nullptr)}) {
+         {ReplySegment(segment, nullptr), reply.getFirstSegment(nullptr),
+          validated.getFirstSegment(nullptr)}) {
       const ReplySegment view = start;
       for (const std::uint8_t kind : {40, 41, 70, 99, 17, 40}) {
         const P::Part found = view.findPart(kind);
@@ -534,6 +538,44 @@ TEST(ReplySegmentParts, TheFirstPartOfAKindWhereverItLies) {
         const ReplySegment copy = view;  // the kept parts go with a copy
         EXPECT_EQ(copy.findPart(kind).getHeader(), found.getHeader());
       }
+    }
+  }
+}
+
+TEST(ReplySegmentParts, AFrameRewrittenAfterValidationIsReadAsItStands) {
+  // What the validation's walk kept holds only while the frame it walked
+  // stands: a segment header rewritten since (fewer parts announced, the
+  // segment cut before a part, a packet without segments) is read anew.
+  struct Rewrite {
+    const char* what;
+    void (*apply)(std::uint8_t* buffer);
+  };
+  const Rewrite rewrites[] = {
+      {"one part announced",
+       [](std::uint8_t* b) {
+         P::storeUInt16(b + P::PacketHeader::SIZE + P::SegmentHeader::NUMBER_OF_PARTS, 1);
+       }},
+      {"segment cut after its first part",
+       [](std::uint8_t* b) {
+         P::storeInt32(b + P::PacketHeader::SIZE + P::SegmentHeader::SEGMENT_LENGTH,
+                       static_cast<std::int32_t>(P::SegmentHeader::SIZE + P::PartHeader::SIZE + 8));
+       }},
+      {"no segment",
+       [](std::uint8_t* b) { P::storeUInt16(b + P::PacketHeader::NUMBER_OF_SEGMENTS, 0); }},
+  };
+  for (const Rewrite& rewrite : rewrites) {
+    Bytes bytes = segmentOfParts({40, 41, 42});
+    ReplyPacket reply(bytes.data(), bytes.size());
+    ASSERT_TRUE(reply.validate(bytes.size()));
+    rewrite.apply(bytes.data());
+    const P::Packet packet(bytes.data(), bytes.size());
+    const ReplySegment view = reply.getFirstSegment(nullptr);
+    ASSERT_EQ(view.isValid(), packet.getFirstSegment().isValid()) << rewrite.what;
+    if (!view.isValid()) continue;
+    for (const std::uint8_t kind : {40, 41, 42}) {
+      EXPECT_EQ(view.findPart(kind).getHeader(),
+                P::findReplyPart(packet.getFirstSegment(), kind).getHeader())
+          << rewrite.what << ", kind " << int{kind};
     }
   }
 }

@@ -14,12 +14,13 @@ bool refuse(LayoutFault* out, LayoutFault fault) noexcept {
   return false;
 }
 
-}  // namespace
-
-// Offsets are counted in 64 bits from the buffer start; `end` is the end of
-// the varpart. Every length read is compared with the bytes between the
+// The one walk of both forms; `first` is filled when kRecord. Offsets are
+// counted in 64 bits from the buffer start; `end` is the end of the
+// varpart. Every length read is compared with the bytes between the
 // current position and `end` before anything at or after it is touched.
-bool validateReply(const Packet& packet, std::uint64_t received, LayoutFault* fault) noexcept {
+template <bool kRecord>
+bool walkReply(const Packet& packet, std::uint64_t received, LayoutFault* fault,
+               FirstSegmentParts* first) noexcept {
   if (fault != nullptr) *fault = LayoutFault::NONE;
   std::uint8_t* const buffer = packet.getBuffer();
   if (buffer == nullptr || received < PacketHeader::SIZE || received > MAX_REPLY_BYTES ||
@@ -62,6 +63,9 @@ bool validateReply(const Packet& packet, std::uint64_t received, LayoutFault* fa
     if (parts > SegmentHeader::MAX_PARTS) return refuse(fault, LayoutFault::TOO_MANY_PARTS);
 
     std::uint64_t part = at + SegmentHeader::SIZE;  // the current part
+    // The parts of the first segment whose place is kept.
+    const std::uint32_t kept =
+        kRecord && i == 0 ? std::min<std::uint32_t>(parts, FirstSegmentParts::KEPT) : 0;
     for (std::uint32_t j = 0; j < parts; ++j) {
       if (end - part < PartHeader::SIZE)
         return refuse(fault, LayoutFault::PART_HEADER_PAST_SEGMENT);
@@ -73,6 +77,10 @@ bool validateReply(const Packet& packet, std::uint64_t received, LayoutFault* fa
         return refuse(fault, LayoutFault::PART_DATA_PAST_SEGMENT);
       }
       storeInt32(header + PartHeader::BUFFER_SIZE, static_cast<std::int32_t>(after));
+      if (kRecord && j < kept) {
+        first->kinds[j] = header[PartHeader::PART_KIND];
+        first->offsets[j] = static_cast<std::uint32_t>(part);
+      }
       std::uint64_t occupied = padded(static_cast<std::uint32_t>(bufferLength));
       if (occupied > after) {
         // Only the last part of the reply may lack its pad bytes; it then
@@ -88,9 +96,28 @@ bool validateReply(const Packet& packet, std::uint64_t received, LayoutFault* fa
     // The parts lie before `end`, so the raised length stays inside too.
     if (!cut && sum > static_cast<std::uint64_t>(length)) length = static_cast<std::int64_t>(sum);
     storeInt32(segment + SegmentHeader::SEGMENT_LENGTH, static_cast<std::int32_t>(length));
+    if (kRecord && i == 0) {
+      first->segmentEnd = at + static_cast<std::uint64_t>(length);
+      first->segmentLength = static_cast<std::int32_t>(length);
+      first->announcedParts = static_cast<std::uint16_t>(parts);
+      first->count = static_cast<std::uint8_t>(kept);
+    }
     at += static_cast<std::uint64_t>(length);
   }
   return true;
+}
+
+}  // namespace
+
+bool validateReply(const Packet& packet, std::uint64_t received, LayoutFault* fault) noexcept {
+  return walkReply<false>(packet, received, fault, nullptr);
+}
+
+bool validateReply(const Packet& packet, std::uint64_t received, LayoutFault* fault,
+                   FirstSegmentParts& first) noexcept {
+  first.segmentEnd = 0;
+  first.count = 0;
+  return walkReply<true>(packet, received, fault, &first);
 }
 
 }  // namespace Communication::Protocol

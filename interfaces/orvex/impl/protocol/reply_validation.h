@@ -19,6 +19,7 @@
 //   received reply is always 1).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "interfaces/orvex/impl/protocol/layout_fault.h"
@@ -38,5 +39,25 @@ inline constexpr std::uint64_t MAX_REPLY_BYTES = 2147483647;
 // partly normalised; it is not to be read.
 bool validateReply(const Packet& packet, std::uint64_t received,
                    LayoutFault* fault = nullptr) noexcept;
+
+// Where the walk of validateReply found the first segment and its first
+// parts, so that the readers of the reply need not check and walk that
+// frame again. It describes the normalised bytes: it holds while they do
+// not change.
+struct FirstSegmentParts {
+  static constexpr std::size_t KEPT = 8;
+
+  std::uint64_t segmentEnd = 0;  // offset of the first segment's end; 0: no segment
+  std::int32_t segmentLength = 0;
+  std::uint16_t announcedParts = 0;
+  std::uint8_t count = 0;  // parts kept, the first ones in order
+  std::uint8_t kinds[KEPT] = {};
+  std::uint32_t offsets[KEPT] = {};  // of each kept part's header in the buffer
+};
+
+// validateReply that on true also describes the first segment in `first`
+// (segmentEnd 0 when the reply has none); on false `first` says nothing.
+bool validateReply(const Packet& packet, std::uint64_t received, LayoutFault* fault,
+                   FirstSegmentParts& first) noexcept;
 
 }  // namespace Communication::Protocol

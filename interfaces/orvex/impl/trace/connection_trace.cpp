@@ -4,17 +4,13 @@
 
 namespace ORVEX {
 
-zqtc::ostream* ConnectionTrace::at(std::uint32_t shift, std::uint32_t level) const noexcept {
-  if (runtime_ == nullptr || traceLevelOf(runtime_->getTraceFlags(), shift) < level) {
-    return nullptr;
-  }
+zqtc::ostream* ConnectionTrace::streamFor(std::uint32_t shift) const noexcept {
   TraceContext* writer = runtime_->getTraceWriter();
   return writer == nullptr ? nullptr : writer->getStream(traceLevelBits(shift, 15));
 }
 
-void ConnectionTrace::header(std::uint32_t shift, std::uint32_t level,
-                             const char* title) const noexcept {
-  zqtc::ostream* out = at(shift, level);
+void ConnectionTrace::writeHeader(std::uint32_t shift, const char* title) const noexcept {
+  zqtc::ostream* out = streamFor(shift);
   if (out == nullptr) return;
   try {
     *out << "::" << title << ' ';

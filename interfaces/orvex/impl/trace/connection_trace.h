@@ -26,8 +26,17 @@ class ConnectionTrace {
       : runtime_(runtime), connection_(connection) {}
 
   // The stream for a line of the category at `shift` with `level`; null
-  // when such a line is not traced.
-  zqtc::ostream* at(std::uint32_t shift, std::uint32_t level) const noexcept;
+  // when such a line is not traced. The level check is inline: most lines
+  // of a request are not traced, and a call for each cost more than it.
+  [[gnu::always_inline]] zqtc::ostream* at(std::uint32_t shift,
+                                           std::uint32_t level) const noexcept {
+    if (!traces(shift, level)) return nullptr;
+    return streamFor(shift);
+  }
+  // Whether a line of the category at `shift` with `level` is traced.
+  [[gnu::always_inline]] bool traces(std::uint32_t shift, std::uint32_t level) const noexcept {
+    return runtime_ != nullptr && traceLevelOf(runtime_->getTraceFlags(), shift) >= level;
+  }
 
   // One line: the pieces, a line break.
   template <class... Pieces>
@@ -44,11 +53,18 @@ class ConnectionTrace {
 
   // A block header line: "::", the title, " ", the current time, " [",
   // the connection, "]".
-  void header(std::uint32_t shift, std::uint32_t level, const char* title) const noexcept;
+  [[gnu::always_inline]] void header(std::uint32_t shift, std::uint32_t level,
+                                     const char* title) const noexcept {
+    if (traces(shift, level)) writeHeader(shift, title);
+  }
 
   const void* connection() const noexcept { return connection_; }
 
  private:
+  // The writer's stream of the category (a line of it is traced).
+  zqtc::ostream* streamFor(std::uint32_t shift) const noexcept;
+  void writeHeader(std::uint32_t shift, const char* title) const noexcept;
+
   TraceRuntime* runtime_;   // not owned; may be null
   const void* connection_;  // printed only
 };

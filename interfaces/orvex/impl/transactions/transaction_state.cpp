@@ -202,10 +202,14 @@ void Transaction::setXATransactionId(std::int32_t id, const void* bytes, std::ui
 void Transaction::end(bool resetPrimary) {
   state_ = TransactionState::NONE;
   xaTransactionId_.clear();
-  writeMembers_.clear();
-  xaJoinCandidates_.clear();
-  readMembers_.clear();
-  writeMembersAsOfLastReply_.clear();
+  // Most ends find most of these empty: a clear walks the tree out of line.
+  const auto clear = [](IdSet& members) noexcept {
+    if (!members.empty()) members.clear();
+  };
+  clear(writeMembers_);
+  clear(xaJoinCandidates_);
+  clear(readMembers_);
+  clear(writeMembersAsOfLastReply_);
   transactionCounter_.fetch_add(1, std::memory_order_acq_rel);
   commandCounter_ = 0;
   commitRedirection_ = false;

@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "kelp/base/rcp.h"
+#include "kelp/workspace/text_arena.h"
 #include "kelp/workspace/version.h"
 #include "zqt/base/map.h"
 #include "zqt/base/set.h"
@@ -96,7 +97,10 @@ class WorkSpaceConfigFile final : public WorkSpaceFile {
   zqtc::map<zqtc::string, zqtc::string> itsUnknownMembers;
 };
 
-// What the status file records of one file.
+// What the status file records of one file. The records read from the file
+// hold their strings as read-only views of the status file's own copy of
+// them (a TextArena), so that reading a record allocates nothing of its
+// own; a copy of a view is an owned string, so copies outlive the file.
 struct FileStatus {
   // The content hash (hash::calc), or dummyChangeHash for a file that
   // counts as changed.
@@ -111,9 +115,33 @@ struct FileStatus {
 // dUmMy_cHaNgE", recorded for a file that is to count as changed.
 const zqtc::string& dummyChangeHash();
 
+// The name of a record: a zqtc::string that, moved into the status map,
+// stays what it is (a plain string moved onto a map's allocator is copied
+// there, a view as an owned string). Any string converts to one for a
+// look-up, by a copy that shares a long string's block.
+class RecordName : public zqtc::string {
+ public:
+  RecordName(const zqtc::string& theName) : zqtc::string(theName) {}
+  RecordName(const zqtc::string& theName, zqtc::allocator& theAllocator)
+      : zqtc::string(theName, theAllocator) {}
+  RecordName(RecordName&& theName, zqtc::allocator&) noexcept
+      : zqtc::string(static_cast<zqtc::string&&>(theName)) {}
+  RecordName(const RecordName&) = default;
+  RecordName(RecordName&&) noexcept = default;
+  // Takes over theName, a view included.
+  static RecordName of(zqtc::string&& theName) noexcept {
+    return RecordName(static_cast<zqtc::string&&>(theName), Taken{});
+  }
+
+ private:
+  struct Taken {};
+  RecordName(zqtc::string&& theName, Taken) noexcept
+      : zqtc::string(static_cast<zqtc::string&&>(theName)) {}
+};
+
 class WorkSpaceStatusFile final : public WorkSpaceFile {
  public:
-  using FileStatuses = zqtc::map<zqtc::string, FileStatus>;
+  using FileStatuses = zqtc::map<RecordName, FileStatus, zqtc::less<zqtc::string>>;
 
   // For an existing file; theWorkSpaceDirectory (not owned) turns the
   // relative names on disk into absolute ones and back.
@@ -154,6 +182,9 @@ class WorkSpaceStatusFile final : public WorkSpaceFile {
 
  private:
   zqtc::string itsName;
+  // The strings of the records read from the file; declared before them,
+  // so that it goes after them.
+  TextArena itsRecordTexts;
   FileStatuses itsFileNames;
   zqtc::set<zqtc::string> itsConflicts;
   const zqtc::string& itsWorkSpaceDirectory;

@@ -1,0 +1,36 @@
+// The blocks of a TextArena.
+#include "kelp/workspace/text_arena.h"
+
+#include "zqt/base/allocator.h"
+
+namespace RepositoryAccess {
+
+namespace {
+
+// A block's size unless one text needs more: a few hundred records of the
+// status file a block.
+constexpr std::size_t textArenaBlockSize = 64 * 1024;
+
+}  // namespace
+
+TextArena::~TextArena() {
+  for (char* aBlock : itsBlocks) zqtc::allocator::deallocate(zqtc::allocator::get_default(), aBlock);
+}
+
+char* TextArena::allocate(std::size_t theSize) {
+  const std::size_t aNeeded = theSize + 1;
+  if (aNeeded > itsLeft) {
+    const std::size_t aSize = aNeeded > textArenaBlockSize ? aNeeded : textArenaBlockSize;
+    // The slot first: a block is never left without one that frees it.
+    itsBlocks.push_back(nullptr);
+    itsNext = static_cast<char*>(zqtc::allocator::allocate(zqtc::allocator::get_default(), aSize));
+    itsBlocks.back() = itsNext;
+    itsLeft = aSize;
+  }
+  char* const aText = itsNext;
+  itsNext += aNeeded;
+  itsLeft -= aNeeded;
+  return aText;
+}
+
+}  // namespace RepositoryAccess

@@ -37,6 +37,25 @@ void prefetchAhead(Iterator thePosition, Iterator theEnd) noexcept {
   if (theEnd - thePosition > kPrefetchDistance) prefetchText(*(thePosition + kPrefetchDistance));
 }
 
+// Appends theName to theNames, sharing its text: a heap string shares its
+// block, as any copy does, and a view stays a view of the same memory (a
+// container would copy it), so that the owner of that memory must outlive
+// the names (the status file, for the names of its records).
+inline void appendSharing(zqtc::vector<zqtc::string>& theNames, const zqtc::string& theName) {
+  if (theName.capacity() != zqtc::string::npos) {
+    theNames.push_back(theName);
+    return;
+  }
+  zqtc::string& aSlot = theNames.emplace_back();
+  zqtc::string aView = zqtc::string::view(theName.data(), theName.size());
+  // Strings of two allocators swap by copies.
+  if (&aSlot.get_allocator() == &aView.get_allocator()) {
+    aSlot.swap(aView);
+  } else {
+    aSlot = theName;
+  }
+}
+
 class SortedNames {
   using Storage = zqtc::vector<zqtc::string>;
 
@@ -80,6 +99,8 @@ class SortedNames {
   // Adds theName, which follows every name held.
   void push_back(const zqtc::string& theName) { itsNames.push_back(theName); }
   void push_back(zqtc::string&& theName) { itsNames.push_back(std::move(theName)); }
+  // push_back sharing theName's text (appendSharing).
+  void push_back_sharing(const zqtc::string& theName) { appendSharing(itsNames, theName); }
 
   std::pair<const_iterator, bool> insert(const zqtc::string& theName) {
     if (empty() || itsNames.back() < theName) {
@@ -99,7 +120,7 @@ class SortedNames {
   template <class Iterator>
   void insert(Iterator theFirst, Iterator theLast) {
     const size_type aHeld = size();
-    for (; theFirst != theLast; ++theFirst) itsNames.push_back(*theFirst);
+    for (; theFirst != theLast; ++theFirst) appendSharing(itsNames, *theFirst);
     mergeFrom(aHeld);
   }
 

@@ -143,7 +143,7 @@ void claim(const Ordered& theNames, const zqtc::string& theDirectory, bool theRe
     if (aRightIn || sys::isFileInDir(aName, theDirectory, theRecursive)) {
       aClaimedAny = true;
       if (aFollows) {
-        theClaimed.push_back(aName);
+        theClaimed.push_back_sharing(aName);
         if (aRecordsFollow) theRecords->push_back(recordOf(*it));
       } else {
         aClaimed.push_back(aName);
@@ -354,17 +354,17 @@ void walkDirectory(const zqtc::string& theDirectory, bool theRecursive, const Na
   // Room for this directory's files at once, not grown file by file.
   theFiles.reserve(theFiles.size() + aFiles.size());
   if (!theRecursive || aSubdirectories.empty()) {
-    for (zqtc::string& aFile : aFiles) theFiles.push_back(std::move(aFile));
+    for (const zqtc::string& aFile : aFiles) appendSharing(theFiles, aFile);
     return;
   }
   std::sort(aSubdirectories.begin(), aSubdirectories.end(), beforeAsDirectory);
   auto aFile = aFiles.begin();
   for (const zqtc::string& aSubdirectory : aSubdirectories) {
     for (; aFile != aFiles.end() && beforeDirectory(*aFile, aSubdirectory); ++aFile)
-      theFiles.push_back(std::move(*aFile));
+      appendSharing(theFiles, *aFile);
     walkDirectory(aSubdirectory, true, theKnown, theFiles, theDirectories);
   }
-  for (; aFile != aFiles.end(); ++aFile) theFiles.push_back(std::move(*aFile));
+  for (; aFile != aFiles.end(); ++aFile) appendSharing(theFiles, *aFile);
 }
 
 void collectFsFiles(const zqtc::string& theDirectory, bool theRecursive, const NameSet* theKnown,
@@ -429,6 +429,7 @@ Status::Status(const zqtc::vector<zqtc::string>& thePackages, bool theRecursive,
 void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
   const PerfTrace::Scope aTraceScope("Status::initPackagesShared()");
   RCP<WorkSpaceStatusFile> aStatusFile = statusFile();
+  itsStatusFile = aStatusFile;
   // Mostly the packages' names follow one another, none is in conflict,
   // and the claims come with the records of the names.
   RecordsOfNames aRecords;

@@ -1,6 +1,8 @@
 // The blocks of a TextArena.
 #include "kelp/workspace/text_arena.h"
 
+#include <utility>
+
 #include "zqt/base/allocator.h"
 
 namespace RepositoryAccess {
@@ -14,7 +16,19 @@ constexpr std::size_t textArenaBlockSize = 64 * 1024;
 }  // namespace
 
 TextArena::~TextArena() {
-  for (char* aBlock : itsBlocks) zqtc::allocator::deallocate(zqtc::allocator::get_default(), aBlock);
+  for (char* aBlock : itsBlocks)
+    zqtc::allocator::deallocate(zqtc::allocator::get_default(), aBlock);
+}
+
+void TextArena::adopt(TextArena& theOther) {
+  itsBlocks.reserve(itsBlocks.size() + theOther.itsBlocks.size());
+  for (char*& aBlock : theOther.itsBlocks) itsBlocks.push_back(std::exchange(aBlock, nullptr));
+  theOther.itsBlocks.clear();
+  // The rest of the last block taken over is room for what follows.
+  itsNext = theOther.itsNext;
+  itsLeft = theOther.itsLeft;
+  theOther.itsNext = nullptr;
+  theOther.itsLeft = 0;
 }
 
 char* TextArena::allocate(std::size_t theSize) {

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <utility>
 
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
@@ -23,11 +22,9 @@ class TextArena {
   // Room for theSize characters and the zero after them, which the caller
   // writes. Valid until the arena is destroyed; never moved.
   char* allocate(std::size_t theSize);
-  void swap(TextArena& theOther) noexcept {
-    itsBlocks.swap(theOther.itsBlocks);
-    std::swap(itsNext, theOther.itsNext);
-    std::swap(itsLeft, theOther.itsLeft);
-  }
+  // Takes over theOther's texts, which stay where they are, keeping its
+  // own: what the arena handed out stays valid until it is destroyed.
+  void adopt(TextArena& theOther);
   // A read-only view of the theSize characters at theText, which allocate
   // gave and the caller filled, with the zero written after them.
   static zqtc::string view(char* theText, std::size_t theSize) noexcept {

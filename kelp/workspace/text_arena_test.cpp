@@ -28,10 +28,23 @@ TEST(TextArenaTest, EveryTextStaysAsItWasWritten) {
               std::string(aSizes[i], static_cast<char>('a' + i % 26)))
         << "text " << i << " of " << aSizes[i] << " characters";
   }
-  // Taken over by another arena, the texts go with it.
+  // Taken over by another arena, the texts go with it, beside its own.
   TextArena anOther;
-  anOther.swap(anArena);
+  char* const anOwn = anOther.allocate(5);
+  std::memcpy(anOwn, "owned", 5);
+  const zqtc::string anOwnView = TextArena::view(anOwn, 5);
+  {
+    TextArena aTaken;
+    aTaken.adopt(anArena);
+    anOther.adopt(aTaken);
+  }
   EXPECT_EQ(std::strlen(aViews[4].c_str()), 200000u);
+  EXPECT_EQ(anOwnView, "owned");
+  char* const aNext = anOther.allocate(3);
+  std::memcpy(aNext, "new", 3);
+  EXPECT_EQ(TextArena::view(aNext, 3), "new");
+  EXPECT_EQ(std::string(aViews.back().c_str()),
+            std::string(aSizes.back(), 'a' + (aSizes.size() - 1) % 26));
 }
 
 }  // namespace

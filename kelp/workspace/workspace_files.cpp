@@ -170,7 +170,7 @@ class WrittenStatusText {
     // What follows the root's end is not looked at, as by the JSON reader.
     if (!literal("\n}")) return false;
     theName.swap(aName);
-    theTexts.swap(aTexts);
+    theTexts.adopt(aTexts);
     theRecords.swap(aRecords);
     theConflicts.swap(aConflicts);
     return true;
@@ -480,8 +480,8 @@ void WorkSpaceStatusFile::setFileStatus(const zqtc::string& theFile,
                                         const zqtc::string& theTimeStamp,
                                         std::int32_t theBaseVersion) {
   itsFileNames.erase(theFile);
-  itsFileNames.insert(FileStatuses::value_type(
-      theFile, FileStatus{theSha1Value, theTimeStamp, theBaseVersion}));
+  itsFileNames.insert(
+      FileStatuses::value_type(theFile, FileStatus{theSha1Value, theTimeStamp, theBaseVersion}));
   itsModified = true;
 }
 

@@ -405,10 +405,11 @@ TEST_F(WorkSpaceFilesTest, WhatIsTakenFromReadRecordsOutlivesTheFile) {
   EXPECT_EQ(readWholeFile(path("status")),
             "{\n\"name\":\"ws\",\n\"filenames\":[{\"filename\":\"p\\/a" + aTail +
                 "\",\"sha1value\":\"new\",\"timest\":\"now\",\"baseversion\":\"4\"},\n"
-                "{\"filename\":\"p\\/b" + aTail + "\",\"sha1value\":\"h" + aTail +
-                "\",\"timest\":\"t" + aTail + "\",\"baseversion\":\"8\"},\n"
-                "{\"filename\":\"p\\/c" + aTail + "\",\"sha1value\":\"" +
-                RepositoryAccess::dummyChangeHash().c_str() +
+                "{\"filename\":\"p\\/b" +
+                aTail + "\",\"sha1value\":\"h" + aTail + "\",\"timest\":\"t" + aTail +
+                "\",\"baseversion\":\"8\"},\n"
+                "{\"filename\":\"p\\/c" +
+                aTail + "\",\"sha1value\":\"" + RepositoryAccess::dummyChangeHash().c_str() +
                 "\",\"timest\":\"\",\"baseversion\":\"3\"}],\n\"conflicts\":[]\n}\n");
 }
 

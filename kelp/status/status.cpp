@@ -351,12 +351,18 @@ void walkDirectory(const zqtc::string& theDirectory, bool theRecursive, const Na
     sys::listDir(theDirectory, aFiles, aSubdirectories);
   }
   theDirectories.push_back(theDirectory);
-  // Room for this directory's files at once, not grown file by file.
-  theFiles.reserve(theFiles.size() + aFiles.size());
   if (!theRecursive || aSubdirectories.empty()) {
+    // Mostly a package's one directory: its files are taken over whole.
+    if (theFiles.empty()) {
+      theFiles.swap(aFiles);
+      return;
+    }
+    theFiles.reserve(theFiles.size() + aFiles.size());
     for (const zqtc::string& aFile : aFiles) appendSharing(theFiles, aFile);
     return;
   }
+  // Room for this directory's files at once, not grown file by file.
+  theFiles.reserve(theFiles.size() + aFiles.size());
   std::sort(aSubdirectories.begin(), aSubdirectories.end(), beforeAsDirectory);
   auto aFile = aFiles.begin();
   for (const zqtc::string& aSubdirectory : aSubdirectories) {

@@ -133,7 +133,8 @@ class WrittenStatusText {
     const zqtc::string aNoPrefix;
     zqtc::string aName;
     TextArena aTexts;
-    WorkSpaceStatusFile::FileStatuses aRecords;
+    // On the records' allocator, as the swap exchanges allocators too.
+    WorkSpaceStatusFile::FileStatuses aRecords(theRecords.get_allocator());
     zqtc::set<zqtc::string> aConflicts;
     if (!literal("{\n\"name\":") || !string(aNoPrefix, aName) || !literal(",\n\"filenames\":[")) {
       return false;

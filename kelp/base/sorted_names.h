@@ -120,6 +120,13 @@ class SortedNames {
   template <class Iterator>
   void insert(Iterator theFirst, Iterator theLast) {
     const size_type aHeld = size();
+    for (; theFirst != theLast; ++theFirst) itsNames.push_back(*theFirst);
+    mergeFrom(aHeld);
+  }
+  // insert sharing the names' texts (appendSharing).
+  template <class Iterator>
+  void insertSharing(Iterator theFirst, Iterator theLast) {
+    const size_type aHeld = size();
     for (; theFirst != theLast; ++theFirst) appendSharing(itsNames, *theFirst);
     mergeFrom(aHeld);
   }

@@ -146,7 +146,7 @@ void claim(const Ordered& theNames, const zqtc::string& theDirectory, bool theRe
         theClaimed.push_back_sharing(aName);
         if (aRecordsFollow) theRecords->push_back(recordOf(*it));
       } else {
-        aClaimed.push_back(aName);
+        appendSharing(aClaimed, aName);
         if (theRecords != nullptr) aClaimedRecords.push_back(recordOf(*it));
       }
     }
@@ -163,8 +163,7 @@ void claim(const Ordered& theNames, const zqtc::string& theDirectory, bool theRe
       theRecords->insert(theRecords->end(), aClaimedRecords.begin(), aClaimedRecords.end());
   }
   // In order already: they join the claimed names in one merge.
-  theClaimed.insert(std::make_move_iterator(aClaimed.begin()),
-                    std::make_move_iterator(aClaimed.end()));
+  theClaimed.insertSharing(aClaimed.begin(), aClaimed.end());
 }
 
 // theNames without theLeftOut (positions in theNames, in order).
@@ -379,7 +378,7 @@ void collectFsFiles(const zqtc::string& theDirectory, bool theRecursive, const N
   zqtc::vector<zqtc::string> aDirectories;
   walkDirectory(theDirectory, theRecursive, theKnown, aFiles, aDirectories);
   // The files come in byte order; the directories are few.
-  theFiles.insert(std::make_move_iterator(aFiles.begin()), std::make_move_iterator(aFiles.end()));
+  theFiles.insertSharing(aFiles.begin(), aFiles.end());
   theDirectories.insert(std::make_move_iterator(aDirectories.begin()),
                         std::make_move_iterator(aDirectories.end()));
 }

@@ -108,6 +108,8 @@ struct ArenaText {
   char* itsText = nullptr;
   std::size_t itsSize = 0;
   zqtc::string view() const noexcept { return TextArena::view(itsText, itsSize); }
+  // An owned copy, for the few strings that are not records'.
+  zqtc::string copy() const { return zqtc::string(itsText, itsSize); }
 };
 
 // The status file's text as WorkSpaceStatusFile::write lays it out, read in
@@ -131,14 +133,16 @@ class WrittenStatusText {
             WorkSpaceStatusFile::FileStatuses& theRecords, zqtc::set<zqtc::string>& theConflicts,
             TextArena& theTexts) {
     const zqtc::string aNoPrefix;
-    zqtc::string aName;
     TextArena aTexts;
     // On the records' allocator, as the swap exchanges allocators too.
     WorkSpaceStatusFile::FileStatuses aRecords(theRecords.get_allocator());
     zqtc::set<zqtc::string> aConflicts;
-    if (!literal("{\n\"name\":") || !string(aNoPrefix, aName) || !literal(",\n\"filenames\":[")) {
+    ArenaText aNameText;
+    if (!literal("{\n\"name\":") || !string(aNoPrefix, aTexts, aNameText) ||
+        !literal(",\n\"filenames\":[")) {
       return false;
     }
+    zqtc::string aName = aNameText.copy();
     if (!literal("]")) {
       do {
         ArenaText aFile;
@@ -162,9 +166,9 @@ class WrittenStatusText {
     if (!literal(",\n\"conflicts\":[")) return false;
     if (!literal("]")) {
       do {
-        zqtc::string aFile;
-        if (!string(theBase, aFile)) return false;
-        aConflicts.insert(aConflicts.end(), std::move(aFile));
+        ArenaText aFile;
+        if (!string(theBase, aTexts, aFile)) return false;
+        aConflicts.insert(aConflicts.end(), aFile.copy());
       } while (literal(",\n"));
       if (!literal("]")) return false;
     }
@@ -196,28 +200,9 @@ class WrittenStatusText {
     itsNext = theEnd + 1;
     return true;
   }
-  // thePrefix and a string whose escapes are all "\/". A name holds no
-  // backslash after it, so it needs no normalising.
-  bool string(const zqtc::string& thePrefix, zqtc::string& theValue) {
-    const char* p = nullptr;
-    const char* anEnd = nullptr;
-    if (!quoted(p, anEnd)) return false;
-    theValue.reserve(thePrefix.size() + static_cast<std::size_t>(anEnd - p));
-    theValue.append(thePrefix);
-    for (;;) {
-      const auto* const anEscape =
-          static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(anEnd - p)));
-      if (anEscape == nullptr) break;
-      // An escaped quote ends the search early: the quote is right after.
-      if (anEscape + 1 == anEnd || anEscape[1] != '/') return false;
-      theValue.append(p, static_cast<std::size_t>(anEscape - p));
-      theValue.push_back('/');
-      p = anEscape + 2;
-    }
-    theValue.append(p, static_cast<std::size_t>(anEnd - p));
-    return true;
-  }
-  // The same string copied into theTexts, whose view of it theText makes.
+  // thePrefix and a string whose escapes are all "\/", copied into
+  // theTexts, whose view of it theText makes. A name holds no backslash
+  // after it, so it needs no normalising.
   bool string(const zqtc::string& thePrefix, TextArena& theTexts, ArenaText& theText) {
     const char* p = nullptr;
     const char* anEnd = nullptr;
@@ -231,6 +216,7 @@ class WrittenStatusText {
       const auto* const anEscape =
           static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(anEnd - p)));
       if (anEscape == nullptr) break;
+      // An escaped quote ends the search early: the quote is right after.
       if (anEscape + 1 == anEnd || anEscape[1] != '/') return false;
       std::memcpy(aTo, p, static_cast<std::size_t>(anEscape - p));
       aTo += anEscape - p;

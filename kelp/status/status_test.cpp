@@ -239,8 +239,9 @@ TEST_F(StatusTest, NamesSharedWithTheRecordsStayWithTheStatus) {
     for (const NameSet* aSet : {&aStatus->getWsFiles(), &aStatus->getFsFiles()}) {
       for (const zqtc::string& aName : *aSet) {
         const auto aRecord = aRecords.find(aName);
-        if (aRecord != aRecords.end())
+        if (aRecord != aRecords.end()) {
           EXPECT_EQ(static_cast<const void*>(aName.data()), aRecord->first.data()) << aName.c_str();
+        }
       }
     }
   }

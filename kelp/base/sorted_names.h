@@ -37,6 +37,25 @@ void prefetchAhead(Iterator thePosition, Iterator theEnd) noexcept {
   if (theEnd - thePosition > kPrefetchDistance) prefetchText(*(thePosition + kPrefetchDistance));
 }
 
+// Appends theName to theNames, sharing its text: a heap string shares its
+// block, as any copy does, and a view stays a view of the same memory (a
+// container would copy it), so that the owner of that memory must outlive
+// the names (the status file, for the names of its records).
+inline void appendSharing(zqtc::vector<zqtc::string>& theNames, const zqtc::string& theName) {
+  if (theName.capacity() != zqtc::string::npos) {
+    theNames.push_back(theName);
+    return;
+  }
+  zqtc::string& aSlot = theNames.emplace_back();
+  zqtc::string aView = zqtc::string::view(theName.data(), theName.size());
+  // Strings of two allocators swap by copies.
+  if (&aSlot.get_allocator() == &aView.get_allocator()) {
+    aSlot.swap(aView);
+  } else {
+    aSlot = theName;
+  }
+}
+
 class SortedNames {
   using Storage = zqtc::vector<zqtc::string>;
 
@@ -80,6 +99,8 @@ class SortedNames {
   // Adds theName, which follows every name held.
   void push_back(const zqtc::string& theName) { itsNames.push_back(theName); }
   void push_back(zqtc::string&& theName) { itsNames.push_back(std::move(theName)); }
+  // push_back sharing theName's text (appendSharing).
+  void push_back_sharing(const zqtc::string& theName) { appendSharing(itsNames, theName); }
 
   std::pair<const_iterator, bool> insert(const zqtc::string& theName) {
     if (empty() || itsNames.back() < theName) {
@@ -89,6 +110,7 @@ class SortedNames {
     if (itsNames.back() == theName) return {end() - 1, false};
     const const_iterator it = lower_bound(theName);
     if (*it == theName) return {it, false};
+    ownViews();
     return {itsNames.insert(it, theName), true};
   }
   // As insert(theName); the position is only a hint, as for a set.
@@ -100,6 +122,13 @@ class SortedNames {
   void insert(Iterator theFirst, Iterator theLast) {
     const size_type aHeld = size();
     for (; theFirst != theLast; ++theFirst) itsNames.push_back(*theFirst);
+    mergeFrom(aHeld);
+  }
+  // insert sharing the names' texts (appendSharing).
+  template <class Iterator>
+  void insertSharing(Iterator theFirst, Iterator theLast) {
+    const size_type aHeld = size();
+    for (; theFirst != theLast; ++theFirst) appendSharing(itsNames, *theFirst);
     mergeFrom(aHeld);
   }
 
@@ -123,14 +152,30 @@ class SortedNames {
     // Mostly the names come in order and once each: one comparison a name
     // says so, and they need neither sort nor a search for repeats.
     if (!isStrictlyIncreasing(aMiddle, itsNames.end())) {
-      if (!std::is_sorted(aMiddle, itsNames.end())) std::sort(aMiddle, itsNames.end());
-      itsNames.erase(std::unique(aMiddle, itsNames.end()), itsNames.end());
+      ownViews();
+      const auto aSorted = itsNames.begin() + static_cast<std::ptrdiff_t>(theHeld);
+      if (!std::is_sorted(aSorted, itsNames.end())) std::sort(aSorted, itsNames.end());
+      itsNames.erase(std::unique(aSorted, itsNames.end()), itsNames.end());
     }
-    if (theHeld == 0 || aMiddle == itsNames.end() || *(aMiddle - 1) < *aMiddle) return;
-    std::inplace_merge(itsNames.begin(), aMiddle, itsNames.end());
+    const auto aFirstNew = itsNames.begin() + static_cast<std::ptrdiff_t>(theHeld);
+    if (theHeld == 0 || aFirstNew == itsNames.end() || *(aFirstNew - 1) < *aFirstNew) return;
+    ownViews();
+    std::inplace_merge(itsNames.begin(), itsNames.begin() + static_cast<std::ptrdiff_t>(theHeld),
+                       itsNames.end());
     itsNames.erase(std::unique(itsNames.begin(), itsNames.end()), itsNames.end());
   }
   void sortUnique() { mergeFrom(0); }
+  // Names are moved onto others only as owned strings: a view cannot be
+  // assigned to (appendSharing), so before the names are reordered each
+  // view becomes a copy of its text, on the view's allocator (so that the
+  // swap only exchanges the two).
+  void ownViews() {
+    for (zqtc::string& aName : itsNames) {
+      if (aName.capacity() != zqtc::string::npos) continue;
+      zqtc::string anOwned(aName.data(), aName.size(), aName.get_allocator());
+      aName.swap(anOwned);
+    }
+  }
   static bool isStrictlyIncreasing(Storage::const_iterator theFirst,
                                    Storage::const_iterator theLast) {
     if (theFirst == theLast) return true;

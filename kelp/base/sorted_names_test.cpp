@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "zqt/base/set.h"
@@ -23,7 +24,8 @@ std::vector<zqtc::string> sortedNamesOf(const std::vector<const char*>& theTexts
   return aNames;
 }
 
-void expectSameNames(const SortedNames& theFlat, const ReferenceSet& theReference, const char* theCase) {
+void expectSameNames(const SortedNames& theFlat, const ReferenceSet& theReference,
+                     const char* theCase) {
   SCOPED_TRACE(theCase);
   ASSERT_EQ(theFlat.size(), theReference.size());
   EXPECT_EQ(theFlat.empty(), theReference.empty());
@@ -120,6 +122,45 @@ TEST(SortedNamesTest, UnionAndDifferenceInOnePass) {
     expectSameNames(aDifference, aDifferenceReference, aCase.itsLabel);
 
     EXPECT_EQ(aFirst == aSecond, aFirstReference == aSecondReference) << aCase.itsLabel;
+  }
+}
+
+// Names appended as views of memory the caller keeps (appendSharing), then
+// names merged in, in any order, and inserted one by one between them: the
+// set reorders them as it does owned names, and a view it shares shows the
+// caller's text, not a copy of it.
+TEST(SortedNamesTest, SharedViewsMergeAsOwnedNamesDo) {
+  // Names longer than a string holds in itself, and short ones.
+  const std::string aLong(48, 'l');
+  for (const NamesCase& aCase : namesCases) {
+    std::vector<std::string> aTexts;
+    for (const char* aText : aCase.itsFirst) aTexts.push_back(aText + aLong);
+    for (const char* aText : aCase.itsFirst) aTexts.push_back(aText);
+    std::sort(aTexts.begin(), aTexts.end());
+    aTexts.erase(std::unique(aTexts.begin(), aTexts.end()), aTexts.end());
+    SortedNames aNames;
+    ReferenceSet aReference;
+    for (const std::string& aText : aTexts) {
+      aNames.push_back_sharing(zqtc::string::view(aText.data(), aText.size()));
+      aReference.insert(zqtc::string(aText.c_str()));
+    }
+    if (!aTexts.empty()) {
+      EXPECT_EQ(static_cast<const void*>(aNames.begin()->data()), aTexts.front().data())
+          << aCase.itsLabel;
+    }
+    std::vector<std::string> aMore;
+    for (const char* aText : aCase.itsSecond) aMore.push_back(aText + aLong);
+    std::vector<zqtc::string> aViews;
+    for (const std::string& aText : aMore) {
+      aViews.push_back(zqtc::string::view(aText.data(), aText.size()));
+      aReference.insert(zqtc::string(aText.c_str()));
+    }
+    aNames.insertSharing(aViews.begin(), aViews.end());
+    for (const char* aText : aCase.itsSecond) {
+      aNames.insert(zqtc::string(aText));
+      aReference.insert(zqtc::string(aText));
+    }
+    expectSameNames(aNames, aReference, aCase.itsLabel);
   }
 }
 

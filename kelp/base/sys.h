@@ -218,7 +218,8 @@ void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFi
              zqtc::vector<zqtc::string>& theDirectories);
 // listDir of a directory whose file paths the caller mostly holds already,
 // in theKnown (names in byte order): a file whose path is one of them gets
-// a copy of that name, sharing its text, instead of a new string. The
+// a copy of that name, sharing its text, instead of a new string (a view
+// stays a view of the same memory: appendSharing). The
 // files are appended in byte order (what theFiles held before is not
 // sorted again); everything else is listDir's.
 void listDir(const zqtc::string& theDirectory, const SortedNames& theKnown,

@@ -728,7 +728,7 @@ void listDir(const zqtc::string& theDirectory, const SortedNames& theKnown,
       if (anOrder >= 0) break;
     }
     if (anOrder == 0 && aKnown != aKnownEnd) {
-      theFiles.push_back(*aKnown);
+      appendSharing(theFiles, *aKnown);
       continue;
     }
     zqtc::string aPath(aPrefix.size() + aLength, zqtc::allocator::get_default());

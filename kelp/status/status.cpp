@@ -143,10 +143,10 @@ void claim(const Ordered& theNames, const zqtc::string& theDirectory, bool theRe
     if (aRightIn || sys::isFileInDir(aName, theDirectory, theRecursive)) {
       aClaimedAny = true;
       if (aFollows) {
-        theClaimed.push_back(aName);
+        theClaimed.push_back_sharing(aName);
         if (aRecordsFollow) theRecords->push_back(recordOf(*it));
       } else {
-        aClaimed.push_back(aName);
+        appendSharing(aClaimed, aName);
         if (theRecords != nullptr) aClaimedRecords.push_back(recordOf(*it));
       }
     }
@@ -163,8 +163,7 @@ void claim(const Ordered& theNames, const zqtc::string& theDirectory, bool theRe
       theRecords->insert(theRecords->end(), aClaimedRecords.begin(), aClaimedRecords.end());
   }
   // In order already: they join the claimed names in one merge.
-  theClaimed.insert(std::make_move_iterator(aClaimed.begin()),
-                    std::make_move_iterator(aClaimed.end()));
+  theClaimed.insertSharing(aClaimed.begin(), aClaimed.end());
 }
 
 // theNames without theLeftOut (positions in theNames, in order).
@@ -351,20 +350,26 @@ void walkDirectory(const zqtc::string& theDirectory, bool theRecursive, const Na
     sys::listDir(theDirectory, aFiles, aSubdirectories);
   }
   theDirectories.push_back(theDirectory);
-  // Room for this directory's files at once, not grown file by file.
-  theFiles.reserve(theFiles.size() + aFiles.size());
   if (!theRecursive || aSubdirectories.empty()) {
-    for (zqtc::string& aFile : aFiles) theFiles.push_back(std::move(aFile));
+    // Mostly a package's one directory: its files are taken over whole.
+    if (theFiles.empty()) {
+      theFiles.swap(aFiles);
+      return;
+    }
+    theFiles.reserve(theFiles.size() + aFiles.size());
+    for (const zqtc::string& aFile : aFiles) appendSharing(theFiles, aFile);
     return;
   }
+  // Room for this directory's files at once, not grown file by file.
+  theFiles.reserve(theFiles.size() + aFiles.size());
   std::sort(aSubdirectories.begin(), aSubdirectories.end(), beforeAsDirectory);
   auto aFile = aFiles.begin();
   for (const zqtc::string& aSubdirectory : aSubdirectories) {
     for (; aFile != aFiles.end() && beforeDirectory(*aFile, aSubdirectory); ++aFile)
-      theFiles.push_back(std::move(*aFile));
+      appendSharing(theFiles, *aFile);
     walkDirectory(aSubdirectory, true, theKnown, theFiles, theDirectories);
   }
-  for (; aFile != aFiles.end(); ++aFile) theFiles.push_back(std::move(*aFile));
+  for (; aFile != aFiles.end(); ++aFile) appendSharing(theFiles, *aFile);
 }
 
 void collectFsFiles(const zqtc::string& theDirectory, bool theRecursive, const NameSet* theKnown,
@@ -373,7 +378,7 @@ void collectFsFiles(const zqtc::string& theDirectory, bool theRecursive, const N
   zqtc::vector<zqtc::string> aDirectories;
   walkDirectory(theDirectory, theRecursive, theKnown, aFiles, aDirectories);
   // The files come in byte order; the directories are few.
-  theFiles.insert(std::make_move_iterator(aFiles.begin()), std::make_move_iterator(aFiles.end()));
+  theFiles.insertSharing(aFiles.begin(), aFiles.end());
   theDirectories.insert(std::make_move_iterator(aDirectories.begin()),
                         std::make_move_iterator(aDirectories.end()));
 }
@@ -429,6 +434,7 @@ Status::Status(const zqtc::vector<zqtc::string>& thePackages, bool theRecursive,
 void Status::initPackagesShared(const NameSet& thePackages, bool theRecursive) {
   const PerfTrace::Scope aTraceScope("Status::initPackagesShared()");
   RCP<WorkSpaceStatusFile> aStatusFile = statusFile();
+  itsStatusFile = aStatusFile;
   // Mostly the packages' names follow one another, none is in conflict,
   // and the claims come with the records of the names.
   RecordsOfNames aRecords;

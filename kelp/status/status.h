@@ -25,16 +25,14 @@
 // and the workspace as the command line reaches it with that status (status_workspace_access.h).
 #pragma once
 
+#include "kelp/base/rcp.h"
 #include "kelp/base/sorted_names.h"
 #include "kelp/objects/object_id.h"
+#include "kelp/workspace/workspace_files.h"
 #include "zqt/base/string.h"
 #include "zqt/base/vector.h"
 
 using NameSet = SortedNames;
-
-namespace RepositoryAccess {
-struct FileStatus;
-}  // namespace RepositoryAccess
 
 class Status {
  public:
@@ -79,6 +77,9 @@ class Status {
   // Gives each set that stands for another one names of its own.
   void ownSets();
 
+  // The status file whose records' names the sets share (views of its
+  // memory, appendSharing): declared first, so that it goes last.
+  RCP<RepositoryAccess::WorkSpaceStatusFile> itsStatusFile;
   NameSet itsConflictedFiles;
   NameSet itsModifiedFiles;
   NameSet itsDeletedFiles;  // recorded, not on disk

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,50 @@ TEST_F(StatusTest, EverySetWithoutConflicts) {
        names({"p/a", "p/b", "p/c", "p/d", "p/e.tmp", "p/f.tmp", "p/g", "p/h.tmp", "q/n"})},
   };
   for (const auto& aSet : aSets) EXPECT_EQ(aSet.itsActual, aSet.itsExpected) << aSet.itsSet;
+}
+
+// The names of a status read from the status file are the records' own
+// texts, not copies of them, and the status keeps them: they stay when the
+// workspace lets that file go and reads it anew.
+TEST_F(StatusTest, NamesSharedWithTheRecordsStayWithTheStatus) {
+  // Names longer than a string holds in itself, and a short one.
+  const std::string aLong(48, 'n');
+  for (const std::string& aRelative : {"p/a" + aLong, "p/b" + aLong, std::string("p/c")}) {
+    writeFile(aRelative, aRelative);
+    record(aRelative, aRelative, "now");
+  }
+  record("p/gone" + aLong, "gone", "now");
+  writeFile("p/new" + aLong, "new");
+  const auto reopen = [] {
+    WorkSpace::getWorkSpace()->exit();
+    WorkSpace::getWorkSpace() = RCP<WorkSpace>();
+    WorkSpace::openWorkSpace(false);
+  };
+  reopen();
+  const auto aStatus =
+      std::make_unique<Status>(zqtc::vector<zqtc::string>{z("p")}, true, false, false);
+  {
+    const auto& aRecords = WorkSpace::getWorkSpace()->getStatusFile()->getRecords();
+    for (const NameSet* aSet : {&aStatus->getWsFiles(), &aStatus->getFsFiles()}) {
+      for (const zqtc::string& aName : *aSet) {
+        const auto aRecord = aRecords.find(aName);
+        if (aRecord != aRecords.end()) {
+          EXPECT_EQ(static_cast<const void*>(aName.data()), aRecord->first.data()) << aName.c_str();
+        }
+      }
+    }
+  }
+  reopen();
+  const auto names = [&](std::initializer_list<std::string> theRelatives) {
+    NameSet aNames;
+    for (const std::string& aRelative : theRelatives) aNames.insert(z(inWorkSpace(aRelative)));
+    return aNames;
+  };
+  EXPECT_EQ(aStatus->getWsFiles(), names({"p/a" + aLong, "p/b" + aLong, "p/c", "p/gone" + aLong}));
+  EXPECT_EQ(aStatus->getFsFiles(), names({"p/a" + aLong, "p/b" + aLong, "p/c", "p/new" + aLong}));
+  EXPECT_EQ(aStatus->getDeletedFiles(), names({"p/gone" + aLong}));
+  EXPECT_EQ(aStatus->getCreatedFiles(), names({"p/new" + aLong}));
+  EXPECT_TRUE(aStatus->getModifiedFiles().empty());
 }
 
 // Names whose byte order is not their order as text (capitals, non-ASCII

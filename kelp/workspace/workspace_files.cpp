@@ -103,58 +103,79 @@ bool isSubPackage(const zqtc::string& theSub, const zqtc::string& theSuper) {
          theSub[theSuper.size()] == '.';
 }
 
+// A string that WrittenStatusText copied into a TextArena.
+struct ArenaText {
+  char* itsText = nullptr;
+  std::size_t itsSize = 0;
+  zqtc::string view() const noexcept { return TextArena::view(itsText, itsSize); }
+  // An owned copy, for the few strings that are not records'.
+  zqtc::string copy() const { return zqtc::string(itsText, itsSize); }
+};
+
 // The status file's text as WorkSpaceStatusFile::write lays it out, read in
 // one pass where it stands: no tree of the file, no member names, each
-// value copied once from the text, each name made absolute as it is
-// copied. It takes only what write makes of a file without kept members,
-// with the slash as a string's one escape ("\/"); any other byte (another
-// escape, other spacing, another member or order, a cut or damaged file)
-// makes read return false, and the general reader reads the text (or
-// refuses it) by the JSON rules. So the two read one text alike.
+// value copied once from the text into the arena of the records' strings,
+// each name made absolute as it is copied. It takes only what write makes
+// of a file without kept members, with the slash as a string's one escape
+// ("\/"); any other byte (another escape, other spacing, another member or
+// order, a cut or damaged file) makes read return false, and the general
+// reader reads the text (or refuses it) by the JSON rules. So the two read
+// one text alike.
 class WrittenStatusText {
  public:
   WrittenStatusText(const char* theText, std::size_t theSize)
       : itsNext(theText), itsEnd(theText + theSize) {}
 
   // theBase: the workspace directory with its trailing slash. Fills the
-  // results only when the whole text is read.
+  // results only when the whole text is read; the records' strings are
+  // then views of theTexts.
   bool read(const zqtc::string& theBase, zqtc::string& theName,
-            WorkSpaceStatusFile::FileStatuses& theRecords, zqtc::set<zqtc::string>& theConflicts) {
+            WorkSpaceStatusFile::FileStatuses& theRecords, zqtc::set<zqtc::string>& theConflicts,
+            TextArena& theTexts) {
     const zqtc::string aNoPrefix;
-    zqtc::string aName;
-    WorkSpaceStatusFile::FileStatuses aRecords;
+    TextArena aTexts;
+    // On the records' allocator, as the swap exchanges allocators too.
+    WorkSpaceStatusFile::FileStatuses aRecords(theRecords.get_allocator());
     zqtc::set<zqtc::string> aConflicts;
-    if (!literal("{\n\"name\":") || !string(aNoPrefix, aName) || !literal(",\n\"filenames\":[")) {
+    ArenaText aNameText;
+    if (!literal("{\n\"name\":") || !string(aNoPrefix, aTexts, aNameText) ||
+        !literal(",\n\"filenames\":[")) {
       return false;
     }
+    zqtc::string aName = aNameText.copy();
     if (!literal("]")) {
       do {
-        zqtc::string aFile;
-        FileStatus aStatus;
-        if (!literal("{\"filename\":") || !string(theBase, aFile) || !literal(",\"sha1value\":") ||
-            !string(aNoPrefix, aStatus.itsSha1Value) || !literal(",\"timest\":") ||
-            !string(aNoPrefix, aStatus.itsTimeStamp) || !literal(",\"baseversion\":") ||
-            !number(aStatus.itsBaseVersion) || !literal("}")) {
+        ArenaText aFile;
+        ArenaText aSha1Value;
+        ArenaText aTimeStamp;
+        std::int32_t aBaseVersion = 0;
+        if (!literal("{\"filename\":") || !string(theBase, aTexts, aFile) ||
+            !literal(",\"sha1value\":") || !string(aNoPrefix, aTexts, aSha1Value) ||
+            !literal(",\"timest\":") || !string(aNoPrefix, aTexts, aTimeStamp) ||
+            !literal(",\"baseversion\":") || !number(aBaseVersion) || !literal("}")) {
           return false;
         }
         // Written in order of their names: each belongs at the end. Of two
-        // records of one file the first stays.
-        aRecords.emplace_hint(aRecords.end(), std::move(aFile), std::move(aStatus));
+        // records of one file the first stays. The strings are built as
+        // views where they stand (assigned, a view would be copied).
+        aRecords.emplace_hint(aRecords.end(), RecordName::of(aFile.view()),
+                              FileStatus{aSha1Value.view(), aTimeStamp.view(), aBaseVersion});
       } while (literal(",\n"));
       if (!literal("]")) return false;
     }
     if (!literal(",\n\"conflicts\":[")) return false;
     if (!literal("]")) {
       do {
-        zqtc::string aFile;
-        if (!string(theBase, aFile)) return false;
-        aConflicts.insert(aConflicts.end(), std::move(aFile));
+        ArenaText aFile;
+        if (!string(theBase, aTexts, aFile)) return false;
+        aConflicts.insert(aConflicts.end(), aFile.copy());
       } while (literal(",\n"));
       if (!literal("]")) return false;
     }
     // What follows the root's end is not looked at, as by the JSON reader.
     if (!literal("\n}")) return false;
     theName.swap(aName);
+    theTexts.adopt(aTexts);
     theRecords.swap(aRecords);
     theConflicts.swap(aConflicts);
     return true;
@@ -179,25 +200,32 @@ class WrittenStatusText {
     itsNext = theEnd + 1;
     return true;
   }
-  // thePrefix and a string whose escapes are all "\/". A name holds no
-  // backslash after it, so it needs no normalising.
-  bool string(const zqtc::string& thePrefix, zqtc::string& theValue) {
+  // thePrefix and a string whose escapes are all "\/", copied into
+  // theTexts, whose view of it theText makes. A name holds no backslash
+  // after it, so it needs no normalising.
+  bool string(const zqtc::string& thePrefix, TextArena& theTexts, ArenaText& theText) {
     const char* p = nullptr;
     const char* anEnd = nullptr;
     if (!quoted(p, anEnd)) return false;
-    theValue.reserve(thePrefix.size() + static_cast<std::size_t>(anEnd - p));
-    theValue.append(thePrefix);
+    // At most this long: an escape makes one character of two.
+    char* const aStart = theTexts.allocate(thePrefix.size() + static_cast<std::size_t>(anEnd - p));
+    char* aTo = aStart;
+    std::memcpy(aTo, thePrefix.data(), thePrefix.size());
+    aTo += thePrefix.size();
     for (;;) {
       const auto* const anEscape =
           static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(anEnd - p)));
       if (anEscape == nullptr) break;
       // An escaped quote ends the search early: the quote is right after.
       if (anEscape + 1 == anEnd || anEscape[1] != '/') return false;
-      theValue.append(p, static_cast<std::size_t>(anEscape - p));
-      theValue.push_back('/');
+      std::memcpy(aTo, p, static_cast<std::size_t>(anEscape - p));
+      aTo += anEscape - p;
+      *aTo++ = '/';
       p = anEscape + 2;
     }
-    theValue.append(p, static_cast<std::size_t>(anEnd - p));
+    std::memcpy(aTo, p, static_cast<std::size_t>(anEnd - p));
+    aTo += anEnd - p;
+    theText = ArenaText{aStart, static_cast<std::size_t>(aTo - aStart)};
     return true;
   }
   // A string of an optional '-' and one to nine digits (more is left to
@@ -350,7 +378,7 @@ void WorkSpaceStatusFile::read() {
     zqtc::string aBase;
     sys::withTrailingSlash(itsWorkSpaceDirectory, aBase);
     WrittenStatusText aText(aContent->data(), aContent->size());
-    if (aText.read(aBase, itsName, itsFileNames, itsConflicts)) return;
+    if (aText.read(aBase, itsName, itsFileNames, itsConflicts, itsRecordTexts)) return;
   }
   ParsedFile aFile;
   parse(itsFileName, *aContent, aFile);
@@ -369,7 +397,7 @@ void WorkSpaceStatusFile::read() {
     zqtc::string anAbsolute;
     sys::relativeToAbsoluteName(aRelative, itsWorkSpaceDirectory, anAbsolute);
     // Of two entries for one file the first stays.
-    itsFileNames.insert(zqtc::pair<const zqtc::string, FileStatus>(anAbsolute, aStatus));
+    itsFileNames.insert(FileStatuses::value_type(anAbsolute, aStatus));
   }
   for (const json::Value& aConflict : json::getList(anObject, zqtc::string("conflicts"))) {
     zqtc::string anAbsolute;
@@ -439,8 +467,8 @@ void WorkSpaceStatusFile::setFileStatus(const zqtc::string& theFile,
                                         const zqtc::string& theTimeStamp,
                                         std::int32_t theBaseVersion) {
   itsFileNames.erase(theFile);
-  itsFileNames.insert(zqtc::pair<const zqtc::string, FileStatus>(
-      theFile, FileStatus{theSha1Value, theTimeStamp, theBaseVersion}));
+  itsFileNames.insert(
+      FileStatuses::value_type(theFile, FileStatus{theSha1Value, theTimeStamp, theBaseVersion}));
   itsModified = true;
 }
 

@@ -24,6 +24,8 @@
 #include <cstdint>
 
 #include "kelp/base/rcp.h"
+#include "kelp/workspace/node_pool.h"
+#include "kelp/workspace/text_arena.h"
 #include "kelp/workspace/version.h"
 #include "zqt/base/map.h"
 #include "zqt/base/set.h"
@@ -96,7 +98,10 @@ class WorkSpaceConfigFile final : public WorkSpaceFile {
   zqtc::map<zqtc::string, zqtc::string> itsUnknownMembers;
 };
 
-// What the status file records of one file.
+// What the status file records of one file. The records read from the file
+// hold their strings as read-only views of the status file's own copy of
+// them (a TextArena), so that reading a record allocates nothing of its
+// own; a copy of a view is an owned string, so copies outlive the file.
 struct FileStatus {
   // The content hash (hash::calc), or dummyChangeHash for a file that
   // counts as changed.
@@ -111,9 +116,51 @@ struct FileStatus {
 // dUmMy_cHaNgE", recorded for a file that is to count as changed.
 const zqtc::string& dummyChangeHash();
 
+// The name of a record: a zqtc::string that, moved into the status map,
+// stays what it is (a plain string moved onto a map's allocator is copied
+// there, a view as an owned string), and that is never built on the map's
+// allocator (the nodes' pool): copies of it live on the default one. Any
+// string converts to one for a look-up, by a copy that shares a long
+// string's block.
+class RecordName : public zqtc::string {
+ public:
+  RecordName(const zqtc::string& theName) : zqtc::string(theName) {}
+  RecordName(const zqtc::string& theName, zqtc::allocator&) : zqtc::string(theName) {}
+  RecordName(RecordName&& theName, zqtc::allocator&) noexcept
+      : zqtc::string(static_cast<zqtc::string&&>(theName)) {}
+  RecordName(const RecordName&) = default;
+  RecordName(RecordName&&) noexcept = default;
+  // Takes over theName, a view included.
+  static RecordName of(zqtc::string&& theName) noexcept {
+    return RecordName(static_cast<zqtc::string&&>(theName), Taken{});
+  }
+
+ private:
+  struct Taken {};
+  RecordName(zqtc::string&& theName, Taken) noexcept
+      : zqtc::string(static_cast<zqtc::string&&>(theName)) {}
+};
+
+// The records by name. The status file's own map has its nodes in the
+// file's NodePool; a copy of it is on the default allocator, so that it may
+// outlive the file.
+class FileStatusMap : public zqtc::map<RecordName, FileStatus, zqtc::less<zqtc::string>> {
+  using Base = zqtc::map<RecordName, FileStatus, zqtc::less<zqtc::string>>;
+
+ public:
+  FileStatusMap() = default;
+  explicit FileStatusMap(zqtc::allocator& theAllocator) : Base(theAllocator) {}
+  FileStatusMap(const FileStatusMap& theOther) : Base(theOther, zqtc::allocator::get_default()) {}
+  FileStatusMap(FileStatusMap&&) = delete;
+  // Both keep their own allocator: assigned elements are copied onto it.
+  FileStatusMap& operator=(const FileStatusMap&) = default;
+  FileStatusMap& operator=(FileStatusMap&&) = default;
+  ~FileStatusMap() = default;
+};
+
 class WorkSpaceStatusFile final : public WorkSpaceFile {
  public:
-  using FileStatuses = zqtc::map<zqtc::string, FileStatus>;
+  using FileStatuses = FileStatusMap;
 
   // For an existing file; theWorkSpaceDirectory (not owned) turns the
   // relative names on disk into absolute ones and back.
@@ -154,7 +201,11 @@ class WorkSpaceStatusFile final : public WorkSpaceFile {
 
  private:
   zqtc::string itsName;
-  FileStatuses itsFileNames;
+  // The strings of the records read from the file; declared before them,
+  // so that it goes after them.
+  TextArena itsRecordTexts;
+  NodePool itsRecordNodes;
+  FileStatuses itsFileNames{itsRecordNodes};
   zqtc::set<zqtc::string> itsConflicts;
   const zqtc::string& itsWorkSpaceDirectory;
   zqtc::map<zqtc::string, zqtc::string> itsUnknownMembers;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "kelp/base/testing/failure_message.h"
@@ -347,6 +348,69 @@ TEST_F(WorkSpaceFilesTest, TheWrittenStatusTextReadsAsTheGeneralReaderReadsIt) {
   aCompare("{\n\"name\":\"w\\\"s\",\n\"filenames\":[],\n\"conflicts\":[\"c\\\\d\"]\n}\n");
   aCompare("{\n\"name\":\"ws\",\n\"filenames\":[],\n\"conflicts\":[]\n}\n");
   aCompare("{\n\"name\":\"ws\",\n\"filenames\":[],\n\"conflicts\":[],\n\"zz\":[1]\n}\n");
+}
+
+// The records read from the file hold their strings in the status file's
+// own memory; whatever is taken out of them (a string, a record, a copy of
+// them all) is its own and outlives the file, and every change of a read
+// record writes back as a change of any other.
+TEST_F(WorkSpaceFilesTest, WhatIsTakenFromReadRecordsOutlivesTheFile) {
+  // Names, hashes and stamps longer than a string holds in itself.
+  const auto aLong = [](const char* theText) {
+    return zqtc::string((std::string(theText) + std::string(60, 'x')).c_str());
+  };
+  {
+    WorkSpaceStatusFile aStatus(zpath("status"), zqtc::string("ws"), itsWorkSpace);
+    for (const char* aName : {"/r/ws/p/a", "/r/ws/p/b", "/r/ws/p/c", "/r/ws/p/d/\xc3\xa9"}) {
+      aStatus.setFileStatus(aLong(aName), aLong("h"), aLong("t"), 3);
+    }
+    aStatus.write();
+  }
+  WorkSpaceStatusFile::FileStatuses aCopied;
+  zqtc::string aName;
+  zqtc::string aHash;
+  RepositoryAccess::FileStatus aRecord;
+  std::string aWritten;
+  {
+    WorkSpaceStatusFile aStatus(zpath("status"), itsWorkSpace);
+    aStatus.read();
+    ASSERT_EQ(aStatus.getRecords().size(), 4u);
+    for (const auto& aRead : aStatus.getRecords()) {
+      // Each string ends where its text does, for the system calls.
+      EXPECT_EQ(std::strlen(aRead.first.c_str()), aRead.first.size());
+      EXPECT_EQ(std::strlen(aRead.second.itsSha1Value.c_str()), aRead.second.itsSha1Value.size());
+      EXPECT_EQ(std::strlen(aRead.second.itsTimeStamp.c_str()), aRead.second.itsTimeStamp.size());
+    }
+    aStatus.getFileStatuses(aCopied);
+    const WorkSpaceStatusFile::FileStatuses aWhole = aStatus.getRecords();
+    aName = aStatus.getRecords().begin()->first;
+    aHash = aStatus.getSha1Value(aName);
+    aRecord = aStatus.getRecords().begin()->second;
+    EXPECT_EQ(aWhole.size(), 4u);
+    aStatus.setFileStatus(aLong("/r/ws/p/a"), zqtc::string("new"), zqtc::string("now"), 4);
+    aStatus.setBaseVersion(aLong("/r/ws/p/b"), 8);
+    aStatus.markChanged(aLong("/r/ws/p/c"));
+    aStatus.removeFileStatus(aLong("/r/ws/p/d/\xc3\xa9"));
+    aStatus.write();
+  }
+  EXPECT_EQ(aName, aLong("/r/ws/p/a"));
+  EXPECT_EQ(aHash, aLong("h"));
+  EXPECT_EQ(aRecord.itsTimeStamp, aLong("t"));
+  ASSERT_EQ(aCopied.size(), 4u);
+  for (const auto& aCopy : aCopied) {
+    EXPECT_TRUE(aCopy.first.starts_with("/r/ws/p/")) << aCopy.first.c_str();
+    EXPECT_EQ(aCopy.second.itsSha1Value, aLong("h"));
+  }
+  const std::string aTail(60, 'x');
+  EXPECT_EQ(readWholeFile(path("status")),
+            "{\n\"name\":\"ws\",\n\"filenames\":[{\"filename\":\"p\\/a" + aTail +
+                "\",\"sha1value\":\"new\",\"timest\":\"now\",\"baseversion\":\"4\"},\n"
+                "{\"filename\":\"p\\/b" +
+                aTail + "\",\"sha1value\":\"h" + aTail + "\",\"timest\":\"t" + aTail +
+                "\",\"baseversion\":\"8\"},\n"
+                "{\"filename\":\"p\\/c" +
+                aTail + "\",\"sha1value\":\"" + RepositoryAccess::dummyChangeHash().c_str() +
+                "\",\"timest\":\"\",\"baseversion\":\"3\"}],\n\"conflicts\":[]\n}\n");
 }
 
 TEST_F(WorkSpaceFilesTest, ChangeMarksAndBaseVersions) {

@@ -26,14 +26,10 @@ import struct
 import threading
 from dataclasses import dataclass, field
 
-from cryptography.hazmat.primitives import hashes, padding
-from cryptography.hazmat.primitives.asymmetric import padding as rsa_padding
-from cryptography.hazmat.primitives.asymmetric import rsa
-from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
-from cryptography.hazmat.primitives.serialization import (Encoding, NoEncryption,
-                                                          PrivateFormat, PublicFormat,
-                                                          load_pem_private_key)
 
+# The cryptography package is imported by the LDAP method where it first
+# needs it: its import is a fifth of a server's start, and most servers never
+# see an LDAP logon.
 from .auth_tokens import decode_token, encode_token
 from .protocol import ProtocolError
 from .scram import (SCRAMPBKDF2SHA256, SCRAMSHA256, server_proof, verify_client_proof)
@@ -105,6 +101,10 @@ class LdapKey:
 
     @staticmethod
     def _load_or_make(path: str):
+        from cryptography.hazmat.primitives.asymmetric import rsa
+        from cryptography.hazmat.primitives.serialization import (Encoding, NoEncryption,
+                                                                  PrivateFormat,
+                                                                  load_pem_private_key)
         try:
             with open(path, "rb") as source:
                 if os.fstat(source.fileno()).st_uid != os.getuid():
@@ -119,6 +119,7 @@ class LdapKey:
         return key
 
     def private(self, bits: int = 2048):
+        from cryptography.hazmat.primitives.asymmetric import rsa
         with self._lock:
             if bits != 2048:
                 if self._small is None:
@@ -131,11 +132,15 @@ class LdapKey:
 
 
 def public_pem(key) -> bytes:
+    from cryptography.hazmat.primitives.serialization import Encoding, PublicFormat
     return key.public_key().public_bytes(Encoding.PEM, PublicFormat.SubjectPublicKeyInfo)
 
 
-OAEP = rsa_padding.OAEP(mgf=rsa_padding.MGF1(algorithm=hashes.SHA1()), algorithm=hashes.SHA1(),
-                        label=None)
+def _oaep():
+    from cryptography.hazmat.primitives import hashes
+    from cryptography.hazmat.primitives.asymmetric import padding as rsa_padding
+    return rsa_padding.OAEP(mgf=rsa_padding.MGF1(algorithm=hashes.SHA1()),
+                            algorithm=hashes.SHA1(), label=None)
 
 
 @dataclass
@@ -232,9 +237,11 @@ class LdapMethod:
         return [echoed, self.server_nonce, key, capability]
 
     def finish(self, user: bytes, data: bytes):
+        from cryptography.hazmat.primitives import padding
+        from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
         encrypted_key, encrypted_password = _nested(data, 2, "LDAP final token")
         try:
-            plain = self.key.decrypt(encrypted_key, OAEP)
+            plain = self.key.decrypt(encrypted_key, _oaep())
         except ValueError:
             raise ProtocolError("LDAP session key does not decrypt") from None
         session_key, nonce = plain[:LDAP_SESSION_KEY_SIZE], plain[LDAP_SESSION_KEY_SIZE:]

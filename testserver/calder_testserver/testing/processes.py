@@ -28,7 +28,11 @@ class Started:
     def log_events(self, event: str | None = None) -> list[dict]:
         if not self.log.exists():
             return []
-        events = [json.loads(line) for line in self.log.read_text().splitlines()]
+        # The server may be writing its next line as this reads: only the
+        # lines already ended count.
+        written = self.log.read_bytes()
+        ended = written[:written.rfind(b"\n") + 1].decode("utf-8")
+        events = [json.loads(line) for line in ended.splitlines()]
         return [e for e in events if event is None or e["event"] == event]
 
     def wait_for_event(self, event: str, bound: float = 10.0, where=None) -> list[dict]:

@@ -429,3 +429,19 @@ def test_the_log_shows_each_request_as_it_came(tmp_path):
     # a refused request is logged as it came too
     assert not second["compressed"] and second["wire"] == len(packet)
     assert running.log_events("refused")
+
+
+def test_a_log_line_still_being_written_is_not_read_yet(tmp_path):
+    """The server writes its event log while a test reads it: a last line
+    without its end (cut inside a character, too) is left for the next
+    read."""
+    from calder_testserver.testing.processes import Started
+    log = tmp_path / "events"
+    whole = json.dumps({"event": "accepted"}).encode() + b"\n"
+    cut = json.dumps({"event": "closed", "user": "J\u00fcrgen"}, ensure_ascii=False).encode()
+    reader = Started(None, 0, log)
+    for length in range(len(cut)):
+        log.write_bytes(whole + cut[:length])
+        assert [e["event"] for e in reader.log_events()] == ["accepted"], length
+    log.write_bytes(whole + cut + b"\n")
+    assert [e["event"] for e in reader.log_events()] == ["accepted", "closed"]

@@ -70,15 +70,18 @@ ORVEX_Retcode Connection::endTransaction(bool commit) noexcept {
                  "Master commit redirection to physical conn id(", target.connectionId, ")");
     }
   }
+  // The session is found once: the kept segment's check and the send use it.
+  const Handle physical =
+      target.connectionId != 0 ? set_.findConnection(target.connectionId) : Handle();
   if (!addTransactionEndSegment(request, *this, target.messageType, target.connectionId,
-                                &keptEndSegment_)) {
+                                physical.get(), keptEndSegment_)) {
     itemErrors().setRuntimeError(asItem(), RuntimeError::INVALID_REQUEST_PACKET);
     return ORVEX_NOT_OK;
   }
   ReplyPacket reply;
   const std::uint32_t flags = commit ? COMMIT_REQUEST_FLAGS : ROLLBACK_REQUEST_FLAGS;
-  ORVEX_Retcode result =
-      sqlaexecute(target.connectionId, request, reply, flags, itemErrors(), false, true);
+  ORVEX_Retcode result = requestPath_.sqlaexecute(target.connectionId, physical, request, reply,
+                                                  flags, itemErrors(), false, true);
   if (result != ORVEX_OK) {
     const std::int32_t code = itemErrors().getErrorCode();
     if (lost.isLost()) {

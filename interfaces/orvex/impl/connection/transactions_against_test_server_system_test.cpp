@@ -218,9 +218,9 @@ std::string lastRequestHeader(const TestServerSystem& system) {
   return bytes;
 }
 
-// A transaction end's request has the room of the anchor's packet size,
-// whichever session it goes to, the first time and when its segment is
-// the one kept from the last: the server reads the room it was given.
+// A transaction end's request to the anchor has the room of the anchor's
+// packet size, the first time and when its segment is the one kept from
+// the last: the server reads the room it was given.
 TEST(TransactionsAgainstSystem, ATransactionEndHasTheAnchorsPacketRoom) {
   ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
   namespace P = Communication::Protocol;

@@ -924,6 +924,10 @@ class Connection final : public ORVEX::Connection,
   ConnectPropertyContext propertyContext() noexcept;
   // The runtime error of an operation this library does not provide.
   ORVEX_Retcode notBuilt(const char* feature) noexcept;
+  // getRequestPacket for `anchor`, the anchor session the caller holds
+  // (null when there is none): its packet size and limit.
+  std::int32_t getRequestPacket(RequestPacket& packet, Error& error, std::uint64_t size,
+                                const PhysicalConnection* anchor) noexcept;
   // Commit (`commit`) or rollback: one request, its outcome in the errors.
   ORVEX_Retcode endTransaction(bool commit) noexcept;
   // Commit or rollback of a write transaction that lost its sessions: what

@@ -18,19 +18,24 @@ namespace ORVEX::Session {
 namespace {
 
 // The packet size limit of the connection whose anchor is `anchor`.
-std::uint64_t packetSizeLimitOf(const Connection::Handle& anchor) noexcept {
-  return anchor ? anchor->getPacketSizeLimit()
-                : PacketConnection::NO_COMMUNICATION_PACKET_SIZE_LIMIT;
+std::uint64_t packetSizeLimitOf(const PhysicalConnection* anchor) noexcept {
+  return anchor != nullptr ? anchor->getPacketSizeLimit()
+                           : PacketConnection::NO_COMMUNICATION_PACKET_SIZE_LIMIT;
 }
 
 }  // namespace
 
 std::int32_t Connection::getRequestPacket(RequestPacket& packet, Error& error,
                                           std::uint64_t size) noexcept {
-  packet.releaseBuffer();
   const Handle anchor = this->anchor();  // the packet size and its limit
+  return getRequestPacket(packet, error, size, anchor.get());
+}
+
+std::int32_t Connection::getRequestPacket(RequestPacket& packet, Error& error, std::uint64_t size,
+                                          const PhysicalConnection* anchor) noexcept {
+  packet.releaseBuffer();
   const std::uint64_t packetSize =
-      anchor ? anchor->getPacketSize() : PhysicalConnection::MIN_PACKET_SIZE;
+      anchor != nullptr ? anchor->getPacketSize() : PhysicalConnection::MIN_PACKET_SIZE;
   if (size == 0) size = packetSize;
   if (size > packetSizeLimitOf(anchor)) {
     error.setRuntimeError(asItem(), RuntimeError::REQUEST_PACKET_TOO_LARGE);
@@ -70,7 +75,7 @@ void Connection::releasePacketBuffer(std::uint8_t* buffer, std::uint64_t size) n
 }
 
 std::uint64_t Connection::getPacketSizeLimit() const noexcept {
-  return packetSizeLimitOf(anchor());
+  return packetSizeLimitOf(anchor().get());
 }
 
 void Connection::traceRequestPacket(const Communication::Protocol::Packet& packet) noexcept {

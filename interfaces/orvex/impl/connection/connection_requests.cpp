@@ -31,13 +31,12 @@ void addCommitOptions(P::RequestSegment& segment) noexcept {
   }
 }
 
-}  // namespace
-
-bool addTransactionEndSegment(RequestPacket& packet, PacketConnection& connection,
-                              P::MessageType messageType, std::int32_t physicalConnectionId,
-                              KeptRequestSegment* kept) noexcept {
+// The segment of a transaction end; with `quiet` (`kept` then given), the
+// kept one written when it fits, or the one built kept.
+bool addEndSegment(RequestPacket& packet, PacketConnection& connection, P::MessageType messageType,
+                   std::int32_t physicalConnectionId, KeptRequestSegment* kept,
+                   bool quiet) noexcept {
   const auto type = static_cast<std::uint8_t>(messageType);
-  const bool quiet = kept != nullptr && KeptRequestSegment::quiet(connection, physicalConnectionId);
   if (quiet && kept->writeInto(packet, connection, type, physicalConnectionId)) return true;
   P::RequestSegment segment =
       packet.addSegment(type, false, false, connection, physicalConnectionId, 0, false);
@@ -45,6 +44,23 @@ bool addTransactionEndSegment(RequestPacket& packet, PacketConnection& connectio
   if (messageType != P::MessageType::ROLLBACK) addCommitOptions(segment);
   if (quiet) kept->keep(packet, connection, type, physicalConnectionId);
   return true;
+}
+
+}  // namespace
+
+bool addTransactionEndSegment(RequestPacket& packet, PacketConnection& connection,
+                              P::MessageType messageType, std::int32_t physicalConnectionId,
+                              KeptRequestSegment* kept) noexcept {
+  const bool quiet = kept != nullptr && KeptRequestSegment::quiet(connection, physicalConnectionId);
+  return addEndSegment(packet, connection, messageType, physicalConnectionId, kept, quiet);
+}
+
+bool addTransactionEndSegment(RequestPacket& packet, PacketConnection& connection,
+                              P::MessageType messageType, std::int32_t physicalConnectionId,
+                              PacketPhysicalConnection* physical,
+                              KeptRequestSegment& kept) noexcept {
+  return addEndSegment(packet, connection, messageType, physicalConnectionId, &kept,
+                       KeptRequestSegment::quiet(connection, physical));
 }
 
 }  // namespace ORVEX

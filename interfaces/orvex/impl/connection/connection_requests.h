@@ -43,5 +43,12 @@ bool addTransactionEndSegment(RequestPacket& packet, PacketConnection& connectio
                               Communication::Protocol::MessageType messageType,
                               std::int32_t physicalConnectionId,
                               KeptRequestSegment* kept = nullptr) noexcept;
+// The same with `kept`, for `physical`: the session of
+// `physicalConnectionId` that the caller has found already (null when
+// there is none: the segment is then built, and nothing kept).
+bool addTransactionEndSegment(RequestPacket& packet, PacketConnection& connection,
+                              Communication::Protocol::MessageType messageType,
+                              std::int32_t physicalConnectionId, PacketPhysicalConnection* physical,
+                              KeptRequestSegment& kept) noexcept;
 
 }  // namespace ORVEX

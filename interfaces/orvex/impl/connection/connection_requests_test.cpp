@@ -137,7 +137,8 @@ TEST(ConnectionRequestsTest, ACommitInATightPacketHoldsWhatFitsOfItsOptions) {
 // would add nothing of its own, for the same message, physical connection,
 // packet room and PROFILE rule. Two connections go through the same
 // states: one ends its transactions with a kept segment, the other builds
-// every one.
+// every one; a third keeps its segment for the session its caller found
+// (the logical connection's COMMIT), and writes the same bytes.
 TEST(ConnectionRequestsTest, AKeptTransactionEndSegmentIsTheOneBuildingGives) {
   using testing::FakePacketConnection;
   struct Step {
@@ -198,7 +199,8 @@ TEST(ConnectionRequestsTest, AKeptTransactionEndSegmentIsTheOneBuildingGives) {
   };
   FakePacketConnection keeping;
   FakePacketConnection building;
-  for (FakePacketConnection* c : {&keeping, &building}) {
+  FakePacketConnection handing;
+  for (FakePacketConnection* c : {&keeping, &building, &handing}) {
     c->needsContext = true;
     c->sessionContextSent = false;
     c->anchorId = 1;
@@ -207,11 +209,13 @@ TEST(ConnectionRequestsTest, AKeptTransactionEndSegmentIsTheOneBuildingGives) {
     c->addPhysical(2).sessionContextPending = false;
   }
   KeptRequestSegment kept;
+  KeptRequestSegment keptForFound;
   Error error{zqtc::allocator::get_default()};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.change(keeping);
     step.change(building);
+    step.change(handing);
     RequestPacket probe{nullptr, zqtc::allocator::get_default()};
     ASSERT_EQ(keeping.getRequestPacket(probe, error, 0), 0);
     KeptRequestSegment copy = kept;
@@ -222,23 +226,51 @@ TEST(ConnectionRequestsTest, AKeptTransactionEndSegmentIsTheOneBuildingGives) {
 
     RequestPacket mine{nullptr, zqtc::allocator::get_default()};
     RequestPacket theirs{nullptr, zqtc::allocator::get_default()};
+    RequestPacket handed{nullptr, zqtc::allocator::get_default()};
     ASSERT_EQ(keeping.getRequestPacket(mine, error, 0), 0);
     ASSERT_EQ(building.getRequestPacket(theirs, error, 0), 0);
+    ASSERT_EQ(handing.getRequestPacket(handed, error, 0), 0);
     ASSERT_TRUE(addTransactionEndSegment(mine, keeping, step.type, step.id, &kept));
     ASSERT_TRUE(addTransactionEndSegment(theirs, building, step.type, step.id));
+    ASSERT_TRUE(addTransactionEndSegment(handed, handing, step.type, step.id,
+                                         &physical(handing, step.id), keptForFound));
     const std::uint64_t length = P::PacketHeader::SIZE + theirs.getOrderedVarpartLength();
     ASSERT_EQ(P::PacketHeader::SIZE + mine.getOrderedVarpartLength(), length);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mine.getBuffer()), length),
-              std::string(reinterpret_cast<const char*>(theirs.getBuffer()), length));
+    ASSERT_EQ(P::PacketHeader::SIZE + handed.getOrderedVarpartLength(), length);
+    const auto bytes = [length](const RequestPacket& packet) {
+      return std::string(reinterpret_cast<const char*>(packet.getBuffer()), length);
+    };
+    EXPECT_EQ(bytes(mine), bytes(theirs));
+    EXPECT_EQ(bytes(handed), bytes(theirs));
     // As the send step does: the PROFILE times go in, then the request is
     // done with.
     mine.prepareForSending(keeping, physical(keeping, step.id));
     theirs.prepareForSending(building, physical(building, step.id));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mine.getBuffer()), length),
-              std::string(reinterpret_cast<const char*>(theirs.getBuffer()), length));
+    handed.prepareForSending(handing, physical(handing, step.id));
+    EXPECT_EQ(bytes(mine), bytes(theirs));
+    EXPECT_EQ(bytes(handed), bytes(theirs));
+    EXPECT_EQ(keptForFound.holdsSegment(), kept.holdsSegment());
     mine.releaseBuffer();
     theirs.releaseBuffer();
+    handed.releaseBuffer();
   }
+  // No session found by the caller: the segment is built (addSegment looks
+  // for what it needs itself), and what was kept is neither written nor
+  // replaced.
+  RequestPacket none{nullptr, zqtc::allocator::get_default()};
+  RequestPacket built{nullptr, zqtc::allocator::get_default()};
+  ASSERT_EQ(handing.getRequestPacket(none, error, 0), 0);
+  ASSERT_EQ(building.getRequestPacket(built, error, 0), 0);
+  const KeptRequestSegment before = keptForFound;
+  ASSERT_TRUE(
+      addTransactionEndSegment(none, handing, P::MessageType::XA_COMMIT, 2, nullptr, keptForFound));
+  ASSERT_TRUE(addTransactionEndSegment(built, building, P::MessageType::XA_COMMIT, 2));
+  EXPECT_EQ(none.getNumberOfSegments(), 1U);
+  const std::uint64_t builtLength = P::PacketHeader::SIZE + built.getOrderedVarpartLength();
+  ASSERT_EQ(P::PacketHeader::SIZE + none.getOrderedVarpartLength(), builtLength);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(none.getBuffer()), builtLength),
+            std::string(reinterpret_cast<const char*>(built.getBuffer()), builtLength));
+  EXPECT_EQ(keptForFound.holdsSegment(), before.holdsSegment());
 }
 
 }  // namespace

@@ -56,10 +56,6 @@ ORVEX_Retcode Connection::endTransaction(bool commit) noexcept {
   Synchronization::MutexHold hold(internalMutex_);
   LostTransaction& lost = requestPath_.state().lostTransaction();
   if (lost.isLost()) return endLostTransaction(commit);
-  RequestPacket request(runtime_, *allocator_);
-  if (const std::int32_t rc = getRequestPacket(request, itemErrors(), 0); rc != 0) {
-    return static_cast<ORVEX_Retcode>(rc);
-  }
   CommitTarget target{primaryConnectionForSessionSql(),
                       commit ? P::MessageType::COMMIT : P::MessageType::ROLLBACK};
   if (commit && transaction_.isCommitRedirected() && transaction_.getWriteMembers().size() >= 2) {
@@ -70,15 +66,26 @@ ORVEX_Retcode Connection::endTransaction(bool commit) noexcept {
                  "Master commit redirection to physical conn id(", target.connectionId, ")");
     }
   }
+  // The session is found once: the packet's size (when it is the anchor),
+  // the kept segment's check and the send use it.
+  const Handle physical =
+      target.connectionId != 0 ? set_.findConnection(target.connectionId) : Handle();
+  const bool toAnchor = target.connectionId == set_.getAnchorConnectionId();
+  RequestPacket request(runtime_, *allocator_);
+  if (const std::int32_t rc = toAnchor ? getRequestPacket(request, itemErrors(), 0, physical.get())
+                                       : getRequestPacket(request, itemErrors(), 0);
+      rc != 0) {
+    return static_cast<ORVEX_Retcode>(rc);
+  }
   if (!addTransactionEndSegment(request, *this, target.messageType, target.connectionId,
-                                &keptEndSegment_)) {
+                                physical.get(), keptEndSegment_)) {
     itemErrors().setRuntimeError(asItem(), RuntimeError::INVALID_REQUEST_PACKET);
     return ORVEX_NOT_OK;
   }
   ReplyPacket reply;
   const std::uint32_t flags = commit ? COMMIT_REQUEST_FLAGS : ROLLBACK_REQUEST_FLAGS;
-  ORVEX_Retcode result =
-      sqlaexecute(target.connectionId, request, reply, flags, itemErrors(), false, true);
+  ORVEX_Retcode result = requestPath_.sqlaexecute(target.connectionId, physical, request, reply,
+                                                  flags, itemErrors(), false, true);
   if (result != ORVEX_OK) {
     const std::int32_t code = itemErrors().getErrorCode();
     if (lost.isLost()) {

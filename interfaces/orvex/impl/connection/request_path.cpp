@@ -115,6 +115,20 @@ ORVEX_Retcode RequestPath::sqlaexecute(std::int32_t connectionId, RequestPacket&
                                                     allowedWhileReconnecting, fallbackAllowed));
 }
 
+ORVEX_Retcode RequestPath::sqlaexecute(std::int32_t connectionId, const Handle& found,
+                                       RequestPacket& request, ReplyPacket& reply,
+                                       const std::uint32_t& flags, Error& error,
+                                       bool allowedWhileReconnecting,
+                                       bool fallbackAllowed) noexcept {
+  if (found.useCount() == 0) {
+    return sqlaexecute(connectionId, request, reply, flags, error, allowedWhileReconnecting,
+                       fallbackAllowed);
+  }
+  MethodTraceScope trace(parts_.runtime, "Connection::sqlaexecute");
+  return trace.returns(sqlaexecute_clientconnection(found, request, reply, flags, error,
+                                                    allowedWhileReconnecting, fallbackAllowed));
+}
+
 ORVEX_Retcode RequestPath::sqlaexecute_clientconnection(const Handle& physical,
                                                         RequestPacket& request, ReplyPacket& reply,
                                                         const std::uint32_t& flags, Error& error,

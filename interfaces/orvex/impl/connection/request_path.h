@@ -57,6 +57,11 @@ class RequestPath {
   ORVEX_Retcode sqlaexecute(std::int32_t connectionId, RequestPacket& request, ReplyPacket& reply,
                             const std::uint32_t& flags, Error& error, bool allowedWhileReconnecting,
                             bool fallbackAllowed) noexcept;
+  // The same with `found`, the session of `connectionId` that the caller
+  // has just found: sent on it when it is there, else as above.
+  ORVEX_Retcode sqlaexecute(std::int32_t connectionId, const Handle& found, RequestPacket& request,
+                            ReplyPacket& reply, const std::uint32_t& flags, Error& error,
+                            bool allowedWhileReconnecting, bool fallbackAllowed) noexcept;
   ORVEX_Retcode sqlaexecute_clientconnection(const Handle& physical, RequestPacket& request,
                                              ReplyPacket& reply, const std::uint32_t& flags,
                                              Error& error, bool allowedWhileReconnecting,

@@ -65,7 +65,8 @@ ORVEX_Retcode RequestPath::doProcessReply(PhysicalConnection& physical, RequestP
   }
   // Statement drops asked for while this reply was received go out first.
   parts_.serverObjects.dropDeferredStatements();
-  reply.release();
+  // What `reply` held before goes back (or is freed) as it takes the new
+  // buffer (assign).
   if (replyBuffer == request.getBuffer()) {
     const std::uint64_t capacity = request.getSize();
     // The anchor's packet size (a reply of the anchor itself, most often,

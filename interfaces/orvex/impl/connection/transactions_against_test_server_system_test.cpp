@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/orvex/impl/connection/testing/connected_system_connection.h"
 #include "interfaces/orvex/impl/connection/testing/session_runtime.h"
 #include "interfaces/orvex/impl/connection/testing/test_server_system.h"
+#include "interfaces/orvex/impl/protocol/packet_layout.h"
+#include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
+#include "interfaces/orvex/impl/protocol/wire_bytes.h"
 #include "interfaces/orvex/orvex_connect_properties.h"
 #include "interfaces/orvex/orvex_connection.h"
 #include "interfaces/orvex/orvex_environment.h"
@@ -193,6 +197,57 @@ TEST(TransactionsAgainstSystem, ConfiguredCurrentSchemaHostileNamesIncluded) {
     EXPECT_EQ(sent, c.sent) << c.schema << "\n" << t.system.events();
     s.release(connection);
     s.release(setup);
+  }
+}
+
+// The packet and segment headers of the last request the system received,
+// as its event log records them (the first 56 bytes, in hex); empty when
+// there is none.
+std::string lastRequestHeader(const TestServerSystem& system) {
+  const std::string log = system.events();
+  const std::regex line("\"event\": \"request\"[^\\n]*\"header\": \"([0-9a-f]*)\"");
+  std::string hex;
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator();
+       ++it) {
+    hex = (*it)[1].str();
+  }
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
+// A transaction end's request to the anchor has the room of the anchor's
+// packet size, the first time and when its segment is the one kept from
+// the last: the server reads the room it was given.
+TEST(TransactionsAgainstSystem, ATransactionEndHasTheAnchorsPacketRoom) {
+  ORVEX_SKIP_UNLESS(testing::testServerMissing("system.py"));
+  namespace P = Communication::Protocol;
+  constexpr std::uint32_t PACKET_SIZE = 2097152;  // twice the smallest
+  testing::ConnectedSystemConnection t({{"PACKETSIZE", "2097152"}, {"AUTOCOMMIT", "0"}});
+  ASSERT_TRUE(t.system().started()) << t.system().output();
+  ASSERT_EQ(t.connect(), ORVEX_OK) << t.c.error().getErrorText();
+  ASSERT_EQ(t.c.anchor()->getPacketSize(), PACKET_SIZE);
+  struct Case {
+    const char* what;
+    bool commit;
+  };
+  static constexpr Case CASES[] = {{"COMMIT", true},
+                                   {"COMMIT again (the kept segment)", true},
+                                   {"ROLLBACK", false},
+                                   {"ROLLBACK again", false}};
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.commit ? t.c.commit() : t.c.rollback(), ORVEX_OK) << t.c.error().getErrorText();
+    const std::string header = lastRequestHeader(t.system());
+    ASSERT_EQ(header.size(), P::PacketHeader::SIZE + P::SegmentHeader::SIZE) << t.system().events();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(header.data());
+    EXPECT_EQ(
+        bytes[P::PacketHeader::SIZE + P::SegmentHeader::MESSAGE_TYPE],
+        static_cast<std::uint8_t>(c.commit ? P::MessageType::COMMIT : P::MessageType::ROLLBACK));
+    EXPECT_EQ(P::loadUInt32(bytes + P::PacketHeader::VARPART_SIZE),
+              PACKET_SIZE - P::PacketHeader::SIZE);
   }
 }
 

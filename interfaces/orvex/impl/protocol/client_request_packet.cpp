@@ -398,10 +398,16 @@ void RequestPacket::prepareForSending(PacketConnection& connection,
 
 bool KeptRequestSegment::quiet(PacketConnection& connection,
                                std::int32_t physicalConnectionId) noexcept {
-  if (TraceSwitches::isOn(TraceSwitches::methodSwitchFor(TRACE_SHIFT_METHOD))) return false;
-  if (physicalConnectionId == 0 || connection.getStatementSequenceInfo().hasInfo()) return false;
+  if (physicalConnectionId == 0) return false;
   const PhysicalConnectionHandle physical = connection.findConnection(physicalConnectionId);
-  if (!physical) return false;
+  return quiet(connection, physical.get());
+}
+
+bool KeptRequestSegment::quiet(PacketConnection& connection,
+                               PacketPhysicalConnection* physical) noexcept {
+  if (physical == nullptr) return false;
+  if (TraceSwitches::isOn(TraceSwitches::methodSwitchFor(TRACE_SHIFT_METHOD))) return false;
+  if (connection.getStatementSequenceInfo().hasInfo()) return false;
   if (connection.needsSessionContext() &&
       (physical->isSessionContextPending() || !connection.isSessionContextSent())) {
     return false;

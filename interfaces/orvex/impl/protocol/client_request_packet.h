@@ -217,6 +217,8 @@ class KeptRequestSegment {
   // CONTEXT (no sequence info), no statement ids to drop, no changed
   // client info or session variables, and no method trace to write.
   static bool quiet(PacketConnection& connection, std::int32_t physicalConnectionId) noexcept;
+  // The same for `physical`, found by the caller (null: false).
+  static bool quiet(PacketConnection& connection, PacketPhysicalConnection* physical) noexcept;
   // Writes the kept segment into `packet`, a request without segment,
   // when it was kept for `messageType`, `physicalConnectionId`, the
   // packet's varpart size and the connection's PROFILE rule: true.

@@ -115,12 +115,11 @@ struct ArenaText {
 // The status file's text as WorkSpaceStatusFile::write lays it out, read in
 // one pass where it stands: no tree of the file, no member names, each
 // value copied once, each name made absolute as it is copied. A value goes
-// over the text already read, where the text has room for it (a record's
-// quotes and member names mostly are more than the workspace directory
-// its name gains), else into the arena of the records' strings: so the
-// records' strings take mostly memory the text already holds, which the
-// status file keeps, and the text is spent once read. It takes only what write makes
-// of a file without kept members, with the slash as a string's one escape
+// over the text already read where that has room for it (a record's quotes
+// and member names are mostly longer than the workspace directory its name
+// gains), else into the arena of the records' strings: so the records take
+// mostly memory the text already holds, which the status file keeps, not
+// as many pages again. It takes only what write makes of a file without kept members, with the slash as a string's one escape
 // ("\/"); any other byte (another escape, other spacing, another member or
 // order, a cut or damaged file) makes read return false, and the general
 // reader reads the text (or refuses it) by the JSON rules. So the two read

@@ -119,11 +119,11 @@ struct ArenaText {
 // and member names are mostly longer than the workspace directory its name
 // gains), else into the arena of the records' strings: so the records take
 // mostly memory the text already holds, which the status file keeps, not
-// as many pages again. It takes only what write makes of a file without kept members, with the slash as a string's one escape
-// ("\/"); any other byte (another escape, other spacing, another member or
-// order, a cut or damaged file) makes read return false, and the general
-// reader reads the text (or refuses it) by the JSON rules. So the two read
-// one text alike.
+// as many pages again. It takes only what write makes of a file without
+// kept members, with the slash as a string's one escape ("\/"); any other
+// byte (another escape, other spacing, another member or order, a cut or
+// damaged file) makes read return false, and the general reader reads the
+// text (or refuses it) by the JSON rules. So the two read one text alike.
 class WrittenStatusText {
  public:
   // theText is written over as it is read.

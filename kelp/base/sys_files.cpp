@@ -20,6 +20,7 @@
 #include "platform/directory_listing.h"
 #include "platform/file.h"
 #include "platform/file_reading.h"
+#include "platform/heap.h"
 #include "platform/owned_file.h"
 #include "platform/process_identity.h"
 #include "zqt/base/iostream.h"
@@ -167,6 +168,10 @@ int openForReading(const zqtc::string& thePath, ScanDirectory* theScan,
   return platform::open_file_for_reading(thePath.c_str(), theFile, theSize);
 }
 
+// From this size on, a file read is a fresh block of the system's (the heap
+// maps such blocks apart) that the read writes whole.
+constexpr std::uint32_t kWholeReadPrepared = 256 * 1024;
+
 RCP<zqtc::string> readFile(const zqtc::string& thePath, std::uint32_t theCount,
                            ScanDirectory* theScan) {
   const PerfTrace::Scope aTraceScope("sys::readFile()");
@@ -183,6 +188,8 @@ RCP<zqtc::string> readFile(const zqtc::string& thePath, std::uint32_t theCount,
   RCP<zqtc::string> aContent(new zqtc::string());
   aContent->resize_uninitialized(aFileSize, true);
   char* const anArea = aContent->begin();
+  // A large file's pages at once, not a fault each as the read fills them.
+  if (aFileSize >= kWholeReadPrepared) platform::prepare_for_writing(anArea, aFileSize);
   std::uint32_t aBytesRead = 0;
   while (aBytesRead < aFileSize) {
     std::size_t aGot = 0;

@@ -70,17 +70,26 @@ zqtc::string& confinement() {
 }
 
 // Fails for a path below the confining directory that passes a link there.
-void requireNoLink(const zqtc::string& thePath) {
+// True when the look for links found out what thePath names (theEnd); for
+// a path elsewhere, or a look that ended in an error, the caller asks the
+// system.
+bool requireNoLink(const zqtc::string& thePath, platform::path_end& theEnd) {
   const zqtc::string& aBase = confinement();
   if (aBase.empty() || thePath.size() <= aBase.size() || thePath[aBase.size()] != '/' ||
       !thePath.starts_with(aBase.data(), aBase.size())) {
-    return;
+    return false;
   }
   std::size_t aLength = 0;
-  if (platform::find_link_below(thePath.c_str(), aBase.size(), &aLength) != ELOOP) return;
+  const int aFound = platform::find_link_below(thePath.c_str(), aBase.size(), &aLength, &theEnd);
+  if (aFound != ELOOP) return aFound == 0;
   KELP_FAIL("!platform::find_link_below", "Refused to follow the symbolic link \""
                                               << thePath.substr(0, aLength)
                                               << "\" inside the workspace.");
+}
+
+void requireNoLink(const zqtc::string& thePath) {
+  platform::path_end anIgnored{};
+  (void)requireNoLink(thePath, anIgnored);
 }
 
 }  // namespace
@@ -94,14 +103,20 @@ void confineToDirectory(const zqtc::string& theDirectory) {
 
 const zqtc::string& confiningDirectory() { return confinement(); }
 
+// Below the confining directory the look for links tells already what a
+// path names: no second look.
 bool fileExists(const zqtc::string& thePath) {
   const PerfTrace::Scope aTraceScope("sys::fileExists()");
-  requireNoLink(thePath);
+  platform::path_end anEnd{};
+  if (requireNoLink(thePath, anEnd))
+    return anEnd.exists && anEnd.kind != platform::file_kind::directory;
   return platform::file_exists(thePath.c_str());
 }
 
 bool dirExists(const zqtc::string& thePath) {
-  requireNoLink(thePath);
+  platform::path_end anEnd{};
+  if (requireNoLink(thePath, anEnd))
+    return anEnd.exists && anEnd.kind == platform::file_kind::directory;
   return platform::directory_exists(thePath.c_str());
 }
 

@@ -118,8 +118,10 @@ TEST(LinkBelow, IsFoundAtAnyDepthButNotInTheBase) {
     struct stat info;
     const bool anExists = stat(c.path.c_str(), &info) == 0;
     EXPECT_EQ(end.exists, anExists);
-    if (anExists) EXPECT_EQ(end.kind == file_kind::directory, S_ISDIR(info.st_mode));
-    if (anExists) EXPECT_EQ(end.kind == file_kind::regular, S_ISREG(info.st_mode));
+    if (anExists) {
+      EXPECT_EQ(end.kind == file_kind::directory, S_ISDIR(info.st_mode));
+      EXPECT_EQ(end.kind == file_kind::regular, S_ISREG(info.st_mode));
+    }
   }
 }
 

@@ -50,12 +50,20 @@ int ensure_private_directory(const char* path, bool* created) noexcept {
 }
 
 int find_link_below(const char* path, std::size_t base_length, std::size_t* link_length) noexcept {
+  path_end end{};
+  return find_link_below(path, base_length, link_length, &end);
+}
+
+int find_link_below(const char* path, std::size_t base_length, std::size_t* link_length,
+                    path_end* found) noexcept {
   *link_length = 0;
+  *found = path_end{false, file_kind::other};
   const std::size_t length = std::strlen(path);
   if (base_length >= length || path[base_length] != '/') return EINVAL;
   char prefix[PATH_MAX];
   if (length >= sizeof prefix) return ENAMETOOLONG;
   std::memcpy(prefix, path, length + 1);
+  file_kind kind = file_kind::other;
   for (std::size_t end = base_length + 1; end <= length; ++end) {
     if (end < length && path[end] != '/') continue;
     if (path[end - 1] == '/') continue;  // an empty component
@@ -68,7 +76,12 @@ int find_link_below(const char* path, std::size_t base_length, std::size_t* link
       *link_length = end;
       return ELOOP;
     }
+    kind = S_ISREG(info.st_mode)   ? file_kind::regular
+           : S_ISDIR(info.st_mode) ? file_kind::directory
+                                   : file_kind::other;
   }
+  // A trailing '/' names a directory only (a file there is ENOTDIR).
+  *found = path_end{path[length - 1] != '/' || kind == file_kind::directory, kind};
   return 0;
 }
 

@@ -17,6 +17,8 @@
 
 #include <cstddef>
 
+#include "platform/file_reading.h"
+
 namespace platform {
 
 // Returned for an object at the path that is no private directory (see
@@ -54,6 +56,17 @@ int ensure_private_directory(const char* path, bool* created) noexcept;
 // error of the look otherwise. `base_length` is the length of a prefix
 // followed by '/' in `path`.
 int find_link_below(const char* path, std::size_t base_length, std::size_t* link_length) noexcept;
+
+// What the path names, as find_link_below found out on its way when it
+// found no link (0): whether it exists and, if so, its kind (never a link,
+// so links followed or not it is the same).
+struct path_end {
+  bool exists;
+  file_kind kind;
+};
+// find_link_below, and with 0 the path's end in `*found`.
+int find_link_below(const char* path, std::size_t base_length, std::size_t* link_length,
+                    path_end* found) noexcept;
 
 // Writes the path of the per-user directory and a NUL into `buffer` of
 // `size` bytes and makes sure it is a private directory

@@ -16,10 +16,10 @@
 namespace platform {
 namespace {
 
-using testing_support::TemporaryDirectory;
-using testing_support::writeTestFile;
 using testing_support::permissionBits;
 using testing_support::ScopedUmask;
+using testing_support::TemporaryDirectory;
+using testing_support::writeTestFile;
 
 TEST(PrivateDirectory, IsCreatedOwnerOnlyWhateverTheUmask) {
   TemporaryDirectory dir;
@@ -70,29 +70,58 @@ TEST(LinkBelow, IsFoundAtAnyDepthButNotInTheBase) {
   ASSERT_EQ(symlink(dir.file("outside").c_str(), dir.file("base/a/b/down").c_str()), 0);
   ASSERT_EQ(symlink(dir.file("outside/f").c_str(), dir.file("base/a/file").c_str()), 0);
   ASSERT_EQ(symlink(base.c_str(), dir.file("via").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.file("base/a/pipe").c_str(), 0600), 0);
   struct Case {
     std::string path;
     std::size_t base_length;
     int error;
     std::string link;  // the path up to the link found
+    const char* end;   // what the path names: file, directory, other or none
   };
   const Case cases[] = {
-      {base + "/a/b/file", base.size(), 0, ""},
-      {base + "/a/b/missing/more", base.size(), 0, ""},
-      {base + "/up", base.size(), ELOOP, base + "/up"},
-      {base + "/up/new/file", base.size(), ELOOP, base + "/up"},
-      {base + "/a//b/down/x", base.size(), ELOOP, base + "/a//b/down"},
-      {base + "/a/file", base.size(), ELOOP, base + "/a/file"},
-      {dir.file("via/a/b/file"), dir.file("via").size(), 0, ""},
-      {dir.file("via/up/x"), dir.file("via").size(), ELOOP, dir.file("via/up")},
-      {base + "/a/b/file/x", base.size(), 0, ""},  // no directory: nothing below
-      {base, base.size(), EINVAL, ""},
+      {base + "/a/b/file", base.size(), 0, "", "file"},
+      {base + "/a/b/missing/more", base.size(), 0, "", "none"},
+      {base + "/up", base.size(), ELOOP, base + "/up", "none"},
+      {base + "/up/new/file", base.size(), ELOOP, base + "/up", "none"},
+      {base + "/a//b/down/x", base.size(), ELOOP, base + "/a//b/down", "none"},
+      {base + "/a/file", base.size(), ELOOP, base + "/a/file", "none"},
+      {dir.file("via/a/b/file"), dir.file("via").size(), 0, "", "file"},
+      {dir.file("via/up/x"), dir.file("via").size(), ELOOP, dir.file("via/up"), "none"},
+      {base + "/a/b/file/x", base.size(), 0, "", "none"},  // no directory: nothing below
+      {base, base.size(), EINVAL, "", "none"},
+      {base + "/a/b", base.size(), 0, "", "directory"},
+      {base + "/a/b/", base.size(), 0, "", "directory"},
+      {base + "/a//b//", base.size(), 0, "", "directory"},
+      {base + "/a/b/file/", base.size(), 0, "", "none"},  // a file is no directory
+      {base + "/a/b/missing", base.size(), 0, "", "none"},
+      {base + "/a/pipe", base.size(), 0, "", "other"},
+      {base + "/a/b/..", base.size(), 0, "", "directory"},
+  };
+  const auto endText = [](const path_end& theEnd) {
+    if (!theEnd.exists) return "none";
+    return theEnd.kind == file_kind::regular     ? "file"
+           : theEnd.kind == file_kind::directory ? "directory"
+                                                 : "other";
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::size_t length = 99;
     EXPECT_EQ(find_link_below(c.path.c_str(), c.base_length, &length), c.error);
     EXPECT_EQ(c.path.substr(0, length), c.link);
+    path_end end{true, file_kind::symbolic_link};
+    length = 99;
+    EXPECT_EQ(find_link_below(c.path.c_str(), c.base_length, &length, &end), c.error);
+    EXPECT_EQ(c.path.substr(0, length), c.link);
+    EXPECT_STREQ(endText(end), c.end);
+    if (c.error != 0) continue;
+    // Without a link on the way, what stat finds following links.
+    struct stat info;
+    const bool anExists = stat(c.path.c_str(), &info) == 0;
+    EXPECT_EQ(end.exists, anExists);
+    if (anExists) {
+      EXPECT_EQ(end.kind == file_kind::directory, S_ISDIR(info.st_mode));
+      EXPECT_EQ(end.kind == file_kind::regular, S_ISREG(info.st_mode));
+    }
   }
 }
 

@@ -5,7 +5,8 @@
 // aligned_free; aligned_free(nullptr) is allowed. All functions are thread
 // safe (they rest on the C library's heap).
 //
-// Rests on posix_memalign and malloc_usable_size.
+// Rests on posix_memalign and malloc_usable_size; prepare_for_writing on
+// madvise.
 #pragma once
 
 #include <cstddef>
@@ -23,5 +24,13 @@ void aligned_free(void* block) noexcept;
 // The number of bytes usable in a block from aligned_alloc: at least what was
 // asked for. 0 for nullptr.
 std::size_t aligned_block_size(const void* block) noexcept;
+
+// Asks the system to hand the pages that lie wholly within [block, block +
+// size) to the process now, writable, instead of one at a time at the first
+// write to each (a fault each, the most costly part of a fresh page): for a
+// fresh block about to be written whole, as a file read into it or a pool's
+// chunk. The bytes stay as they are. Only a hint: where the system cannot,
+// nothing happens. Thread safe.
+void prepare_for_writing(void* block, std::size_t size) noexcept;
 
 }  // namespace platform

@@ -169,7 +169,8 @@ TEST_F(SysFileLayerTest, AScanReadsEachStampWithinAndAcrossSeconds) {
     sys::getts(path(aName.c_str()), aSingle);
     sys::getts(path(aName.c_str()), aScanned, aChecked);
     EXPECT_EQ(aScanned, aSingle) << aStamp.tv_sec << " " << aStamp.tv_nsec;
-    EXPECT_EQ(sys::scannedTimeStamp(path(aName.c_str()), aViewed), std::string_view(aSingle.data(), aSingle.size()))
+    EXPECT_EQ(sys::scannedTimeStamp(path(aName.c_str()), aViewed),
+              std::string_view(aSingle.data(), aSingle.size()))
         << aStamp.tv_sec << " " << aStamp.tv_nsec;
   }
   zqtc::string aTime;
@@ -530,6 +531,36 @@ TEST_F(SysFileLayerTest, NothingPassesALinkBelowTheConfiningDirectory) {
   sys::confineToDirectory(zqtc::string());
   EXPECT_EQ(*sys::readWholeFile(path("ws/linked/f.txt")), "outside");
   EXPECT_EQ(*sys::readWholeFile(path("ws/pkg/file.txt"), aChecked), "outside");
+}
+
+// Inside the confining directory the look for links answers whether a
+// path names a file or a directory; it answers as the system does for the
+// same paths unconfined, for every kind of path end.
+TEST_F(SysFileLayerTest, ExistenceInsideTheConfinementAsTheSystemSeesIt) {
+  for (const char* aDirectory : {"ws", "ws/pkg", "ws/pkg/sub"})
+    ASSERT_EQ(mkdir(itsDirectory.file(aDirectory).c_str(), 0700), 0);
+  writeTestFile(itsDirectory.file("ws/pkg/f.txt"), "f");
+  ASSERT_EQ(mkfifo(itsDirectory.file("ws/pkg/pipe").c_str(), 0600), 0);
+  const struct {
+    const char* itsPath;
+    bool itsFile;
+    bool itsDirectory;
+  } aCases[] = {
+      {"ws/pkg/f.txt", true, false},   {"ws/pkg/pipe", true, false},
+      {"ws/pkg", false, true},         {"ws/pkg/", false, true},
+      {"ws/pkg//sub", false, true},    {"ws/pkg/sub/..", false, true},
+      {"ws/pkg/none", false, false},   {"ws/none/f.txt", false, false},
+      {"ws/pkg/f.txt/", false, false}, {"ws/pkg/f.txt/x", false, false},
+  };
+  for (const auto& aCase : aCases) {
+    const zqtc::string aPath = path(aCase.itsPath);
+    sys::confineToDirectory(path("ws"));
+    EXPECT_EQ(sys::fileExists(aPath), aCase.itsFile) << aCase.itsPath;
+    EXPECT_EQ(sys::dirExists(aPath), aCase.itsDirectory) << aCase.itsPath;
+    sys::confineToDirectory(zqtc::string());
+    EXPECT_EQ(sys::fileExists(aPath), aCase.itsFile) << aCase.itsPath << " unconfined";
+    EXPECT_EQ(sys::dirExists(aPath), aCase.itsDirectory) << aCase.itsPath << " unconfined";
+  }
 }
 
 TEST_F(SysFileLayerTest, MovingCopiesAndDeletes) {

@@ -20,6 +20,7 @@
 #include "platform/directory_listing.h"
 #include "platform/file.h"
 #include "platform/file_reading.h"
+#include "platform/heap.h"
 #include "platform/owned_file.h"
 #include "platform/process_identity.h"
 #include "zqt/base/iostream.h"
@@ -69,17 +70,26 @@ zqtc::string& confinement() {
 }
 
 // Fails for a path below the confining directory that passes a link there.
-void requireNoLink(const zqtc::string& thePath) {
+// True when the look for links found out what thePath names (theEnd); for
+// a path elsewhere, or a look that ended in an error, the caller asks the
+// system.
+bool requireNoLink(const zqtc::string& thePath, platform::path_end& theEnd) {
   const zqtc::string& aBase = confinement();
   if (aBase.empty() || thePath.size() <= aBase.size() || thePath[aBase.size()] != '/' ||
       !thePath.starts_with(aBase.data(), aBase.size())) {
-    return;
+    return false;
   }
   std::size_t aLength = 0;
-  if (platform::find_link_below(thePath.c_str(), aBase.size(), &aLength) != ELOOP) return;
+  const int aFound = platform::find_link_below(thePath.c_str(), aBase.size(), &aLength, &theEnd);
+  if (aFound != ELOOP) return aFound == 0;
   KELP_FAIL("!platform::find_link_below", "Refused to follow the symbolic link \""
                                               << thePath.substr(0, aLength)
                                               << "\" inside the workspace.");
+}
+
+void requireNoLink(const zqtc::string& thePath) {
+  platform::path_end anIgnored{};
+  (void)requireNoLink(thePath, anIgnored);
 }
 
 }  // namespace
@@ -93,14 +103,20 @@ void confineToDirectory(const zqtc::string& theDirectory) {
 
 const zqtc::string& confiningDirectory() { return confinement(); }
 
+// Below the confining directory the look for links tells already what a
+// path names: no second look.
 bool fileExists(const zqtc::string& thePath) {
   const PerfTrace::Scope aTraceScope("sys::fileExists()");
-  requireNoLink(thePath);
+  platform::path_end anEnd{};
+  if (requireNoLink(thePath, anEnd))
+    return anEnd.exists && anEnd.kind != platform::file_kind::directory;
   return platform::file_exists(thePath.c_str());
 }
 
 bool dirExists(const zqtc::string& thePath) {
-  requireNoLink(thePath);
+  platform::path_end anEnd{};
+  if (requireNoLink(thePath, anEnd))
+    return anEnd.exists && anEnd.kind == platform::file_kind::directory;
   return platform::directory_exists(thePath.c_str());
 }
 
@@ -167,6 +183,10 @@ int openForReading(const zqtc::string& thePath, ScanDirectory* theScan,
   return platform::open_file_for_reading(thePath.c_str(), theFile, theSize);
 }
 
+// From this size on, a file read is a fresh block of the system's (the heap
+// maps such blocks apart) that the read writes whole.
+constexpr std::uint32_t kWholeReadPrepared = 256 * 1024;
+
 RCP<zqtc::string> readFile(const zqtc::string& thePath, std::uint32_t theCount,
                            ScanDirectory* theScan) {
   const PerfTrace::Scope aTraceScope("sys::readFile()");
@@ -183,6 +203,8 @@ RCP<zqtc::string> readFile(const zqtc::string& thePath, std::uint32_t theCount,
   RCP<zqtc::string> aContent(new zqtc::string());
   aContent->resize_uninitialized(aFileSize, true);
   char* const anArea = aContent->begin();
+  // A large file's pages at once, not a fault each as the read fills them.
+  if (aFileSize >= kWholeReadPrepared) platform::prepare_for_writing(anArea, aFileSize);
   std::uint32_t aBytesRead = 0;
   while (aBytesRead < aFileSize) {
     std::size_t aGot = 0;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/heap.h"
+
 namespace RepositoryAccess {
 
 namespace {
@@ -49,6 +51,8 @@ void* NodePool::allocate(std::size_t size, const void* caller) noexcept {
     }
     auto* const aChunk = static_cast<char*>(zqtc::allocator::get_default().allocate(aSize, caller));
     if (aChunk == nullptr) return nullptr;
+    // Its blocks go one after another until it is full: its pages at once.
+    platform::prepare_for_writing(aChunk, aSize);
     // In address order, for isPoolBlock's search.
     auto aPlace = itsChunks.begin();
     while (aPlace != itsChunks.end() && std::less<const char*>()(aPlace->itsStart, aChunk))

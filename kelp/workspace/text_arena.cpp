@@ -29,7 +29,12 @@ void TextArena::adopt(TextArena& theOther) {
   itsLeft = theOther.itsLeft;
   theOther.itsNext = nullptr;
   theOther.itsLeft = 0;
+  itsKept.reserve(itsKept.size() + theOther.itsKept.size());
+  for (const RCP<zqtc::string>& aText : theOther.itsKept) itsKept.push_back(aText);
+  theOther.itsKept.clear();
 }
+
+void TextArena::keep(const RCP<zqtc::string>& theText) { itsKept.push_back(theText); }
 
 char* TextArena::allocate(std::size_t theSize) {
   const std::size_t aNeeded = theSize + 1;

@@ -59,8 +59,11 @@ const zqtc::string& lockFileName() {
 }
 
 RCP<WorkSpace>& WorkSpace::getWorkSpace() {
-  static RCP<WorkSpace> aWorkSpace;
-  return aWorkSpace;
+  // Never destroyed: the process's workspace, with a record of every file
+  // in it, goes back with the process's memory, not record by record once
+  // the run is over. One set in its place goes as any other value.
+  static RCP<WorkSpace>* const aWorkSpace = new RCP<WorkSpace>();
+  return *aWorkSpace;
 }
 
 void WorkSpace::createWorkSpace() {

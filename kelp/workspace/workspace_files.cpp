@@ -114,21 +114,27 @@ struct ArenaText {
 
 // The status file's text as WorkSpaceStatusFile::write lays it out, read in
 // one pass where it stands: no tree of the file, no member names, each
-// value copied once from the text into the arena of the records' strings,
-// each name made absolute as it is copied. It takes only what write makes
-// of a file without kept members, with the slash as a string's one escape
-// ("\/"); any other byte (another escape, other spacing, another member or
-// order, a cut or damaged file) makes read return false, and the general
-// reader reads the text (or refuses it) by the JSON rules. So the two read
-// one text alike.
+// value copied once, each name made absolute as it is copied. A value goes
+// over the text already read where that has room for it (a record's quotes
+// and member names are mostly longer than the workspace directory its name
+// gains), else into the arena of the records' strings: so the records take
+// mostly memory the text already holds, which the status file keeps, not
+// as many pages again. It takes only what write makes of a file without
+// kept members, with the slash as a string's one escape ("\/"); any other
+// byte (another escape, other spacing, another member or order, a cut or
+// damaged file) makes read return false, and the general reader reads the
+// text (or refuses it) by the JSON rules. So the two read one text alike.
 class WrittenStatusText {
  public:
-  WrittenStatusText(const char* theText, std::size_t theSize)
-      : itsNext(theText), itsEnd(theText + theSize) {}
+  // theText is written over as it is read.
+  WrittenStatusText(char* theText, std::size_t theSize)
+      : itsNext(theText), itsEnd(theText + theSize), itsWritten(theText) {}
 
   // theBase: the workspace directory with its trailing slash. Fills the
   // results only when the whole text is read; the records' strings are
-  // then views of theTexts.
+  // then views of theTexts or of the text, which the caller keeps as long
+  // as theTexts. Whether it succeeds or not, the text is no longer the
+  // file's.
   bool read(const zqtc::string& theBase, zqtc::string& theName,
             WorkSpaceStatusFile::FileStatuses& theRecords, zqtc::set<zqtc::string>& theConflicts,
             TextArena& theTexts) {
@@ -200,15 +206,21 @@ class WrittenStatusText {
     itsNext = theEnd + 1;
     return true;
   }
-  // thePrefix and a string whose escapes are all "\/", copied into
-  // theTexts, whose view of it theText makes. A name holds no backslash
-  // after it, so it needs no normalising.
+  // thePrefix and a string whose escapes are all "\/", copied over the
+  // text read before it or into theTexts, whose view of it theText makes.
+  // A name holds no backslash after it, so it needs no normalising.
   bool string(const zqtc::string& thePrefix, TextArena& theTexts, ArenaText& theText) {
     const char* p = nullptr;
     const char* anEnd = nullptr;
     if (!quoted(p, anEnd)) return false;
-    // At most this long: an escape makes one character of two.
-    char* const aStart = theTexts.allocate(thePrefix.size() + static_cast<std::size_t>(anEnd - p));
+    // Over the text when the prefix ends before the string's first
+    // character: the rest then never overtakes what it copies (an escape
+    // makes one character of two), and its zero goes at most where the
+    // closing quote was. Else at most this long in the arena.
+    const bool anInPlace = thePrefix.size() <= static_cast<std::size_t>(p - itsWritten);
+    char* const aStart =
+        anInPlace ? itsWritten
+                  : theTexts.allocate(thePrefix.size() + static_cast<std::size_t>(anEnd - p));
     char* aTo = aStart;
     std::memcpy(aTo, thePrefix.data(), thePrefix.size());
     aTo += thePrefix.size();
@@ -218,14 +230,16 @@ class WrittenStatusText {
       if (anEscape == nullptr) break;
       // An escaped quote ends the search early: the quote is right after.
       if (anEscape + 1 == anEnd || anEscape[1] != '/') return false;
-      std::memcpy(aTo, p, static_cast<std::size_t>(anEscape - p));
+      std::memmove(aTo, p, static_cast<std::size_t>(anEscape - p));
       aTo += anEscape - p;
       *aTo++ = '/';
       p = anEscape + 2;
     }
-    std::memcpy(aTo, p, static_cast<std::size_t>(anEnd - p));
+    std::memmove(aTo, p, static_cast<std::size_t>(anEnd - p));
     aTo += anEnd - p;
     theText = ArenaText{aStart, static_cast<std::size_t>(aTo - aStart)};
+    // The zero's place is the string's.
+    if (anInPlace) itsWritten = aTo + 1;
     return true;
   }
   // A string of an optional '-' and one to nine digits (more is left to
@@ -248,6 +262,8 @@ class WrittenStatusText {
 
   const char* itsNext;
   const char* const itsEnd;
+  // The text before it holds the values copied over it; never past itsNext.
+  char* itsWritten;
 };
 
 }  // namespace
@@ -373,12 +389,18 @@ WorkSpaceStatusFile::WorkSpaceStatusFile(const zqtc::string& theFileName,
     : WorkSpaceFile(theFileName), itsName(theName), itsWorkSpaceDirectory(theWorkSpaceDirectory) {}
 
 void WorkSpaceStatusFile::read() {
-  const RCP<zqtc::string> aContent = sys::readWholeFile(itsFileName);
+  RCP<zqtc::string> aContent = sys::readWholeFile(itsFileName);
   if (itsFileNames.empty() && itsConflicts.empty() && itsUnknownMembers.empty()) {
     zqtc::string aBase;
     sys::withTrailingSlash(itsWorkSpaceDirectory, aBase);
-    WrittenStatusText aText(aContent->data(), aContent->size());
-    if (aText.read(aBase, itsName, itsFileNames, itsConflicts, itsRecordTexts)) return;
+    WrittenStatusText aText(aContent->begin(), aContent->size());
+    if (aText.read(aBase, itsName, itsFileNames, itsConflicts, itsRecordTexts)) {
+      itsRecordTexts.keep(aContent);
+      return;
+    }
+    // The one-pass reader wrote over the text: the general reader reads
+    // the file anew.
+    aContent = sys::readWholeFile(itsFileName);
   }
   ParsedFile aFile;
   parse(itsFileName, *aContent, aFile);

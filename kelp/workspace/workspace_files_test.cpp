@@ -350,6 +350,53 @@ TEST_F(WorkSpaceFilesTest, TheWrittenStatusTextReadsAsTheGeneralReaderReadsIt) {
   aCompare("{\n\"name\":\"ws\",\n\"filenames\":[],\n\"conflicts\":[],\n\"zz\":[1]\n}\n");
 }
 
+// The one-pass reader copies a value over the text it has read where the
+// text has room for it, else into the arena: workspace directories from
+// shorter than a record's quotes and member names to far longer, so that
+// the names fit over the text always, at times and never. Each read
+// matches the general reader's, every string ends with its zero, and the
+// values stay what they are once the text is gone.
+TEST_F(WorkSpaceFilesTest, ValuesOverTheTextAndInTheArenaReadAlike) {
+  const std::string aFile = path("status");
+  const zqtc::string aZFile = zpath("status");
+  for (const std::size_t aLength : {2, 40, 52, 56, 60, 200}) {
+    const zqtc::string aWorkSpace(("/r/" + std::string(aLength, 'w')).c_str());
+    const std::string aPrefix = std::string(aWorkSpace.c_str()) + "/";
+    {
+      WorkSpaceStatusFile aStatus(aZFile, zqtc::string("ws"), aWorkSpace);
+      for (int i = 0; i < 40; ++i) {
+        // Slashes that the text escapes, names short and long.
+        const std::string aName = aPrefix + "p" + std::to_string(i % 3) + "/d/" +
+                                  std::string(i % 5 * 9, 'n') + std::to_string(i);
+        aStatus.setFileStatus(
+            zqtc::string(aName.c_str()), zqtc::string(std::string(40, 'a' + i % 26).c_str()),
+            zqtc::string(("2026-12-26 03:4" + std::to_string(i % 10)).c_str()), i);
+      }
+      aStatus.addConflict(zqtc::string((aPrefix + "p1/d/1").c_str()));
+      aStatus.write();
+    }
+    const std::string aWritten = readWholeFile(aFile);
+    const std::string aRead = statusReadOf(aFile, aZFile, aWorkSpace, aWritten, false);
+    ASSERT_EQ(aRead.rfind("failure", 0), std::string::npos) << aRead;
+    EXPECT_EQ(aRead, statusReadOf(aFile, aZFile, aWorkSpace, " " + aWritten, false))
+        << "directory length " << aLength;
+    writeTestFile(aFile, aWritten);
+    WorkSpaceStatusFile aStatus(aZFile, aWorkSpace);
+    aStatus.read();
+    ASSERT_EQ(aStatus.getRecords().size(), 40u);
+    for (const auto& aRecord : aStatus.getRecords()) {
+      EXPECT_EQ(std::strlen(aRecord.first.c_str()), aRecord.first.size());
+      EXPECT_TRUE(aRecord.first.starts_with(aPrefix.c_str())) << aRecord.first.c_str();
+      EXPECT_EQ(aRecord.second.itsSha1Value.size(), 40u) << aRecord.first.c_str();
+      EXPECT_EQ(std::strlen(aRecord.second.itsSha1Value.c_str()), 40u);
+      EXPECT_EQ(std::strlen(aRecord.second.itsTimeStamp.c_str()), 16u);
+    }
+    EXPECT_EQ(aStatus.getName(), "ws");
+    ASSERT_EQ(aStatus.getConflicts().size(), 1u);
+    EXPECT_EQ(*aStatus.getConflicts().begin(), (aPrefix + "p1/d/1").c_str());
+  }
+}
+
 // The records read from the file hold their strings in the status file's
 // own memory; whatever is taken out of them (a string, a record, a copy of
 // them all) is its own and outlives the file, and every change of a read

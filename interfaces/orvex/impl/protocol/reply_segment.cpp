@@ -97,6 +97,7 @@ ReplySegment ReplySegment::walked(const P::Segment& segment, PacketConnection* c
   view.indexedCount_ = first.count;
   view.indexHoldsAllParts_ = first.announcedParts <= INDEXED_PARTS;
   view.indexed_ = true;
+  view.validatedParts_ = view.indexHoldsAllParts_;
   return view;
 }
 

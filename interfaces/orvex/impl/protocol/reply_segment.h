@@ -70,6 +70,19 @@ class ReplySegment : public Communication::Protocol::Segment {
     return findUnindexedPart(kind);
   }
 
+  // Whether the view keeps every part of the segment from the walk of the
+  // reply's validation, which checked each (walked): the parts in order
+  // are then keptPart(0) to keptPart(keptPartCount() - 1), the parts a
+  // PartCursor hands out, without a fault.
+  bool keepsEveryPartAsValidated() const noexcept { return validatedParts_; }
+  std::uint8_t keptPartCount() const noexcept { return indexedCount_; }
+  // The kept part `index` (below keptPartCount()).
+  Communication::Protocol::Part keptPart(std::uint8_t index) const noexcept {
+    const Communication::Protocol::Packet& packet = getPacket();
+    return Communication::Protocol::Part(indexedHeaders_[index],
+                                         packet.getBuffer() + packet.getSize());
+  }
+
   // True when the reply carries an error. Nothing but false for a segment
   // that is not of kind 5 (ERROR). Without an ERROR part, runtime error 147
   // ("Internal Error: Error signalled but no message returned from
@@ -122,6 +135,43 @@ class ReplySegment : public Communication::Protocol::Segment {
   mutable std::uint8_t indexedCount_ = 0;
   mutable bool indexed_ = false;
   mutable bool indexHoldsAllParts_ = false;
+  // The kept parts are every part, as the validation walked them (walked).
+  bool validatedParts_ = false;
+};
+
+// The parts of a reply segment in order, as PartCursor hands them out (the
+// same parts, the same fault): from the parts the view keeps when they are
+// every part as the validation checked them, else walked and checked by a
+// PartCursor.
+//
+//   for (ReplyPartCursor parts(segment); parts.next();) use(parts.part());
+class ReplyPartCursor {
+ public:
+  explicit ReplyPartCursor(const ReplySegment& segment) noexcept
+      : segment_(segment), kept_(segment.keepsEveryPartAsValidated()), walk_(segment) {}
+  bool next() noexcept {
+    if (!kept_) {
+      if (!walk_.next()) return false;
+      part_ = walk_.part();
+      return true;
+    }
+    if (index_ >= segment_.keptPartCount()) return false;
+    part_ = segment_.keptPart(index_++);
+    return true;
+  }
+  // The current part (after a true next).
+  const Communication::Protocol::Part& part() const noexcept { return part_; }
+  // Why the walk ended early; NONE when it went through every part.
+  Communication::Protocol::LayoutFault fault() const noexcept {
+    return kept_ ? Communication::Protocol::LayoutFault::NONE : walk_.fault();
+  }
+
+ private:
+  const ReplySegment& segment_;  // outlives the cursor
+  bool kept_;
+  std::uint8_t index_ = 0;  // the next kept part
+  Communication::Protocol::PartCursor walk_;
+  Communication::Protocol::Part part_;
 };
 
 }  // namespace ORVEX

@@ -61,7 +61,7 @@ class ReplySegment : public Communication::Protocol::Segment {
       for (std::uint8_t i = 0; i < indexedCount_; ++i) {
         if (indexedKinds_[i] == kind) {
           const Communication::Protocol::Packet& packet = getPacket();
-          return Communication::Protocol::Part(indexedHeaders_[i],
+          return Communication::Protocol::Part(packet.getBuffer() + indexedOffsets_[i],
                                                packet.getBuffer() + packet.getSize());
         }
       }
@@ -79,7 +79,7 @@ class ReplySegment : public Communication::Protocol::Segment {
   // The kept part `index` (below keptPartCount()).
   Communication::Protocol::Part keptPart(std::uint8_t index) const noexcept {
     const Communication::Protocol::Packet& packet = getPacket();
-    return Communication::Protocol::Part(indexedHeaders_[index],
+    return Communication::Protocol::Part(packet.getBuffer() + indexedOffsets_[index],
                                          packet.getBuffer() + packet.getSize());
   }
 
@@ -118,6 +118,8 @@ class ReplySegment : public Communication::Protocol::Segment {
  private:
   static constexpr std::size_t INDEXED_PARTS = 8;  // a reply of one query has about 5
   static_assert(INDEXED_PARTS == Communication::Protocol::FirstSegmentParts::KEPT);
+  static_assert(sizeof(Communication::Protocol::FirstSegmentParts::offsets) ==
+                sizeof(std::uint32_t) * INDEXED_PARTS);
   void indexParts() const noexcept;
   // findPart before the parts are kept, or past the kept ones.
   Communication::Protocol::Part findUnindexedPart(std::uint8_t kind) const noexcept;
@@ -126,12 +128,13 @@ class ReplySegment : public Communication::Protocol::Segment {
   // The segment's end as an offset in the buffer when its frame was found
   // sound on construction (checked); 0: the walk checks it.
   std::size_t checkedEnd_ = 0;
-  // The kind and header of each of the first parts, in order, once
-  // indexParts has run: a kind among them is found there; one that is not
-  // is absent when the walk ended before INDEXED_PARTS parts, else searched
-  // for from the start.
+  // The kind and the header's offset in the buffer of each of the first
+  // parts, in order, once indexParts has run (or as the validation walked
+  // them, which a view copies at once): a kind among them is found there;
+  // one that is not is absent when the walk ended before INDEXED_PARTS
+  // parts, else searched for from the start.
   mutable std::uint8_t indexedKinds_[INDEXED_PARTS] = {};
-  mutable std::uint8_t* indexedHeaders_[INDEXED_PARTS] = {};
+  mutable std::uint32_t indexedOffsets_[INDEXED_PARTS] = {};
   mutable std::uint8_t indexedCount_ = 0;
   mutable bool indexed_ = false;
   mutable bool indexHoldsAllParts_ = false;

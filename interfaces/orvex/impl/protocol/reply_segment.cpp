@@ -125,7 +125,8 @@ P::Part ReplySegment::findUnindexedPart(std::uint8_t partKind) const noexcept {
   for (std::uint8_t i = 0; i < indexedCount_; ++i) {
     if (indexedKinds_[i] == partKind) {
       const P::Packet& packet = getPacket();
-      return P::Part(packet.getBuffer() + indexedOffsets_[i], packet.getBuffer() + packet.getSize());
+      return P::Part(packet.getBuffer() + indexedOffsets_[i],
+                     packet.getBuffer() + packet.getSize());
     }
   }
   return indexHoldsAllParts_ ? P::Part() : P::findReplyPart(*this, partKind);

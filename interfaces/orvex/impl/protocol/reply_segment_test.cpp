@@ -605,10 +605,10 @@ TEST(ReplySegmentParts, TheCursorHandsOutThePartsAPartCursorDoes) {
     const char* what;
     std::vector<std::uint8_t> kinds;
     void (*rewrite)(std::uint8_t* buffer);  // after the validation; may be null
-    bool cutPart;                            // the first part's length past the segment
+    bool cutPart;                           // the first part's length past the segment
   };
-  const auto firstPartLength = P::PacketHeader::SIZE + P::SegmentHeader::SIZE +
-                               P::PartHeader::BUFFER_LENGTH;
+  const auto firstPartLength =
+      P::PacketHeader::SIZE + P::SegmentHeader::SIZE + P::PartHeader::BUFFER_LENGTH;
   const Case cases[] = {
       {"no part", {}, nullptr, false},
       {"three parts", {40, 41, 42}, nullptr, false},

@@ -29,10 +29,15 @@ class SystemMutex {
   SystemMutex& operator=(const SystemMutex&) = delete;
 
   // Waits until the mutex is free or owned by the caller, then counts up.
+  // Taking a free mutex calls nothing (lockWaiting is the way that waits),
+  // so that the common case keeps no registers of its own.
   void lock() noexcept {
     const std::uint64_t self = platform::current_thread_id();
     if (ownership_.reenter(self)) return;
-    inner_.lock();
+    if (!inner_.tryLock()) {
+      lockWaiting(self);
+      return;
+    }
     takeOwnership(self);
   }
   // As lock, but returns false at once when another thread owns the mutex.
@@ -65,6 +70,9 @@ class SystemMutex {
     if (!ownership_.isFree()) failNotFree();
     ownership_.take(self);
   }
+  // lock when another thread holds the inner lock: waits for it, then
+  // takes ownership.
+  [[gnu::noinline]] void lockWaiting(std::uint64_t self) noexcept;
   [[noreturn]] void failNotOwner() const noexcept;
   [[noreturn]] static void failNotFree() noexcept;
 

@@ -7,6 +7,11 @@
 
 namespace Synchronization {
 
+void SystemMutex::lockWaiting(std::uint64_t self) noexcept {
+  inner_.lock();
+  takeOwnership(self);
+}
+
 void SystemMutex::failNotOwner() const noexcept {
   impl::failLockedByOther(__FILE__, __LINE__, nullptr, owner(), lockCount());
 }

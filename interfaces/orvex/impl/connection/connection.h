@@ -307,8 +307,8 @@ class Connection final : public ORVEX::Connection,
   std::int32_t getOrUpdatePrimaryConnection(std::int32_t failedId, Error& error) override;
   void backOffHintRouting() noexcept override { topology_.backOffHintRouting(); }
   std::int32_t selectPhysicalConnectionForceRouted(Error& error, std::uint8_t siteId) override;
-  void collectStatementCounters(StatementCounters& statement) noexcept override {
-    Session::foldStatementCounters(statement, counters_);
+  void collectStatementCounters(const StatementCounters& statement) noexcept override {
+    Session::addEndedStatementCounters(statement, counters_);
   }
   const StatementSettings& sessionSettings() const noexcept override { return fields_; }
   // The session side's (connection_session_side.h).

@@ -20,6 +20,13 @@ void foldStatementCounters(StatementCounters& statement, StatementCounters& targ
   }
 }
 
+void addEndedStatementCounters(const StatementCounters& statement,
+                               StatementCounters& target) noexcept {
+  // Every counter in one pass, then the statement's own taken back out.
+  for (std::size_t i = 0; i < statement.size(); ++i) target[i] += statement[i];
+  for (const std::size_t index : STATEMENT_ONLY_COUNTERS) target[index] -= statement[index];
+}
+
 void ExportedStatementList::add(ConnectionStatement& statement) {
   Synchronization::MutexHold hold(mutex_);
   statements_.push_back(&statement);

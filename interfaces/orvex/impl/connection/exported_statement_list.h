@@ -49,6 +49,10 @@ class ConnectionStatement {
 // cleared first (they never reach the connection), then all of them are
 // added and the statement's become 0.
 void foldStatementCounters(StatementCounters& statement, StatementCounters& target) noexcept;
+// Adds the counters of a statement that ends into `target` as
+// foldStatementCounters does, without clearing the statement's.
+void addEndedStatementCounters(const StatementCounters& statement,
+                               StatementCounters& target) noexcept;
 
 class ExportedStatementList {
  public:

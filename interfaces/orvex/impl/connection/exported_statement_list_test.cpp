@@ -58,6 +58,22 @@ TEST(ExportedStatements, CountersFoldIntoTheConnectionWithoutTheStatementsOwn) {
   }
 }
 
+TEST(ExportedStatements, AnEndedStatementsCountersAddIntoTheConnectionWithoutItsOwn) {
+  StatementCounters statement{};
+  StatementCounters connection{};
+  for (std::size_t i = 0; i < STATEMENT_COUNTER_COUNT; ++i) {
+    statement[i] = i + 1;
+    connection[i] = 1000 * i;
+  }
+  addEndedStatementCounters(statement, connection);
+  addEndedStatementCounters(statement, connection);  // a second statement like it
+  for (std::size_t i = 0; i < STATEMENT_COUNTER_COUNT; ++i) {
+    const std::uint64_t added = i == 28 || i == 29 ? 0 : 2 * (i + 1);
+    EXPECT_EQ(connection[i], 1000 * i + added) << i;
+    EXPECT_EQ(statement[i], i + 1) << i;
+  }
+}
+
 TEST(ExportedStatements, AConnectionRunsTheHooksOnRollbackOnlyWhileTheApplicationHoldsIt) {
   ORVEX::testing::SessionRuntime s;
   Connection& c = s.connection();

@@ -76,10 +76,10 @@ class ItemHome {
     (void)kind, (void)size;
     zqtc::allocator::deallocate(getAllocator(), block);
   }
-  // Adds a statement's profile counters into the connection's, as its
-  // release does (foldStatementCounters: counters 28 and 29 stay out, the
-  // statement's become 0).
-  virtual void collectStatementCounters(StatementCounters& statement) noexcept = 0;
+  // Adds the profile counters of a statement that ends into the
+  // connection's, as its release does (addEndedStatementCounters: counters
+  // 28 and 29 stay out, the statement's are left as they are).
+  virtual void collectStatementCounters(const StatementCounters& statement) noexcept = 0;
   // The next value of the connection's cursor counter (first 1): the
   // number of a new statement's default cursor name.
   virtual std::uint32_t nextCursorNumber() noexcept = 0;

@@ -41,17 +41,26 @@ struct RecentLiveHandles {
   std::uint64_t forgotten[SIZE] = {};
   std::size_t next = 0;  // the slot the next handle found live takes
 
-  // Keeps `handle`, live while the count of forgotten handles was `count`.
+  // Keeps `handle`, live while the count of forgotten handles was `count`:
+  // in its own slot, else in one a forget emptied, else in the oldest, so
+  // that the handles made and forgotten one after the other (a statement's
+  // and its result set's) do not push out those that stay (the
+  // connection's).
   void keep(const void* handle, std::uint64_t count) noexcept {
+    std::size_t slot = SIZE;
     for (std::size_t i = 0; i < SIZE; ++i) {
       if (handles[i] == handle) {
         forgotten[i] = count;
         return;
       }
+      if (handles[i] == nullptr && slot == SIZE) slot = i;
     }
-    handles[next] = handle;
-    forgotten[next] = count;
-    next = (next + 1) % SIZE;
+    if (slot == SIZE) {
+      slot = next;
+      next = (next + 1) % SIZE;
+    }
+    handles[slot] = handle;
+    forgotten[slot] = count;
   }
   // This thread just forgot `gone`, the count going from `before` to
   // before + 1: a handle kept at `before` and not among `gone` is still

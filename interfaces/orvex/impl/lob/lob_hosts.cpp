@@ -56,7 +56,7 @@ void LOBHost::markLOBsInvalid() noexcept {
   for (LOB* lob : lobs_) lob->setStatus(LOB::INVALID);
 }
 
-void LOBHost::invalidateLOBs() noexcept {
+void LOBHost::invalidateEveryLOB() noexcept {
   for (LOB* lob : lobs_) {
     lob->setStatus(LOB::INVALID);
     LOB::destroy(lob);
@@ -116,7 +116,7 @@ void ReadLOBHost::destroyReadLOB(ReadLOB* readLOB) noexcept {
   zqtc::allocator::deallocate(*allocator_, readLOB);
 }
 
-void ReadLOBHost::clearReadLOBs() noexcept {
+void ReadLOBHost::destroyEveryReadLOB() noexcept {
   for (auto& entry : readLOBs_) destroyReadLOB(entry.second);
   readLOBs_.clear();
   cache_ = nullptr;

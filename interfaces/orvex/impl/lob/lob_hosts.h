@@ -59,8 +59,11 @@ class LOBHost {
   // Status 2 on every handle; they stay registered and allocated.
   void markLOBsInvalid() noexcept;
   // Status 2 on every handle, each freed through its own allocator; the
-  // registry is empty afterwards.
-  void invalidateLOBs() noexcept;
+  // registry is empty afterwards. Without handles (every move of a result
+  // set without LOB columns asks) it is one test.
+  void invalidateLOBs() noexcept {
+    if (!lobs_.empty()) invalidateEveryLOB();
+  }
 
  private:
   struct AddressOrder {
@@ -68,6 +71,8 @@ class LOBHost {
       return reinterpret_cast<std::uintptr_t>(a) < reinterpret_cast<std::uintptr_t>(b);
     }
   };
+  void invalidateEveryLOB() noexcept;
+
   zqtc::set<LOB*, AddressOrder> lobs_;
 };
 
@@ -107,8 +112,12 @@ class ReadLOBHost : public virtual LOBHost {
   bool addReadLOB(ReadLOB* readLOB);
   // Unfiles it (not destroyed).
   void removeReadLOB(ReadLOB* readLOB) noexcept;
-  // Destroys and frees every ReadLOB.
-  void clearReadLOBs() noexcept;
+  // Destroys and frees every ReadLOB. Without any (every move of a result
+  // set without LOB columns asks) it is one test: the cache only ever
+  // names a filed one.
+  void clearReadLOBs() noexcept {
+    if (!readLOBs_.empty() || cache_ != nullptr) destroyEveryReadLOB();
+  }
   void releaseReadLOBs() noexcept { clearReadLOBs(); }
   std::size_t getReadLOBCount() const noexcept { return readLOBs_.size(); }
   // Destroys one ReadLOB made on this host's allocator (never filed, or
@@ -153,6 +162,7 @@ class ReadLOBHost : public virtual LOBHost {
   template <class Find>
   ORVEX_Retcode applyReply(const ReplySegment& segment, const LOBItem& item, std::int32_t* count,
                            const ReadLOB* borrower, Find&& find) noexcept;
+  void destroyEveryReadLOB() noexcept;
 
   zqtc::map<Key, ReadLOB*, KeyOrder> readLOBs_;
   zqtc::allocator* allocator_;

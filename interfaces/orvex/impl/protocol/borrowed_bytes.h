@@ -70,7 +70,9 @@ class BorrowedBytes {
   };
 
   const Packet* packet_;  // whose buffer holds the holes; not owned
-  Piece pieces_[MAX_PIECES] = {};
+  // The first count_ are the borrowed pieces; the rest are never read, so
+  // a request made for every execution does not clear them.
+  Piece pieces_[MAX_PIECES];
   std::size_t count_ = 0;
 };
 

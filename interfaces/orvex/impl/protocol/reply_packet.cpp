@@ -12,22 +12,21 @@ namespace ORVEX {
 
 namespace P = Communication::Protocol;
 
-ReplyPacket::~ReplyPacket() { release(); }
-
 void ReplyPacket::view(std::uint8_t* buffer, std::size_t size) noexcept {
   static_cast<P::Packet&>(*this) = P::Packet(buffer, size);
   first_.segmentEnd = 0;
 }
 
-void ReplyPacket::release() noexcept {
-  std::uint8_t* buffer = getBuffer();
-  if (allocator_ != nullptr && buffer != nullptr) {
-    if (lender_ != nullptr) {
-      lender_->releasePacketBuffer(buffer, lentSize_);
-    } else {
-      zqtc::allocator::deallocate(*allocator_, buffer);
-    }
+void ReplyPacket::giveBufferBack() noexcept {
+  if (lender_ != nullptr) {
+    lender_->releasePacketBuffer(getBuffer(), lentSize_);
+  } else {
+    zqtc::allocator::deallocate(*allocator_, getBuffer());
   }
+}
+
+void ReplyPacket::release() noexcept {
+  if (holdsBuffer()) giveBufferBack();
   view(nullptr, 0);
   allocator_ = nullptr;
   lender_ = nullptr;

@@ -37,8 +37,11 @@ class ReplyPacket : public Communication::Protocol::Packet {
   ReplyPacket(std::uint8_t* buffer, std::size_t size) noexcept : Packet(buffer, size) {}
   ReplyPacket(const ReplyPacket&) = delete;
   ReplyPacket& operator=(const ReplyPacket&) = delete;
-  // Gives the buffer back (release).
-  ~ReplyPacket();
+  // Gives the buffer back (release). A reply that holds none (one moved
+  // on, or never given one) ends with one test.
+  ~ReplyPacket() {
+    if (holdsBuffer()) giveBufferBack();
+  }
 
   // Gives back the buffer held, then takes `buffer` of `size` bytes: owned
   // through `allocator` (null: borrowed), and when `lender` is given, lent
@@ -87,6 +90,11 @@ class ReplyPacket : public Communication::Protocol::Packet {
 
  private:
   void view(std::uint8_t* buffer, std::size_t size) noexcept;
+  // Whether there is a buffer to give back: an owned or lent one.
+  bool holdsBuffer() const noexcept { return allocator_ != nullptr && getBuffer() != nullptr; }
+  // Hands the buffer held to its lender or frees it (holdsBuffer); the
+  // fields stay as they are.
+  void giveBufferBack() noexcept;
   // True when first_ describes the buffer's bytes as they read now.
   bool firstSegmentAsWalked() const noexcept;
 

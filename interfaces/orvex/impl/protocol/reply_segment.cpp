@@ -90,13 +90,13 @@ ReplySegment ReplySegment::walked(const P::Segment& segment, PacketConnection* c
   ReplySegment view(segment, connection);
   if (!segment.isValid()) return view;
   view.checkedEnd_ = static_cast<std::size_t>(first.segmentEnd);
-  std::uint8_t* const buffer = segment.getPacket().getBuffer();
-  std::memcpy(view.indexedKinds_, first.kinds, INDEXED_PARTS);  // those past count unread
-  for (std::uint8_t i = 0; i < first.count; ++i)
-    view.indexedHeaders_[i] = buffer + first.offsets[i];
+  // Those past the count are copied unread.
+  std::memcpy(view.indexedKinds_, first.kinds, INDEXED_PARTS);
+  std::memcpy(view.indexedOffsets_, first.offsets, sizeof view.indexedOffsets_);
   view.indexedCount_ = first.count;
   view.indexHoldsAllParts_ = first.announcedParts <= INDEXED_PARTS;
   view.indexed_ = true;
+  view.validatedParts_ = view.indexHoldsAllParts_;
   return view;
 }
 
@@ -110,7 +110,10 @@ void ReplySegment::indexParts() const noexcept {
       return;
     }
     indexedKinds_[indexedCount_] = parts.getPartKind();
-    indexedHeaders_[indexedCount_] = parts.getHeader();
+    // A part beyond what an offset holds is left to the walk of findPart.
+    const auto offset = static_cast<std::uint64_t>(parts.getHeader() - getPacket().getBuffer());
+    if (offset > UINT32_MAX) return;
+    indexedOffsets_[indexedCount_] = static_cast<std::uint32_t>(offset);
     ++indexedCount_;
   }
   indexHoldsAllParts_ = !parts.next();
@@ -122,7 +125,8 @@ P::Part ReplySegment::findUnindexedPart(std::uint8_t partKind) const noexcept {
   for (std::uint8_t i = 0; i < indexedCount_; ++i) {
     if (indexedKinds_[i] == partKind) {
       const P::Packet& packet = getPacket();
-      return P::Part(indexedHeaders_[i], packet.getBuffer() + packet.getSize());
+      return P::Part(packet.getBuffer() + indexedOffsets_[i],
+                     packet.getBuffer() + packet.getSize());
     }
   }
   return indexHoldsAllParts_ ? P::Part() : P::findReplyPart(*this, partKind);

@@ -61,13 +61,26 @@ class ReplySegment : public Communication::Protocol::Segment {
       for (std::uint8_t i = 0; i < indexedCount_; ++i) {
         if (indexedKinds_[i] == kind) {
           const Communication::Protocol::Packet& packet = getPacket();
-          return Communication::Protocol::Part(indexedHeaders_[i],
+          return Communication::Protocol::Part(packet.getBuffer() + indexedOffsets_[i],
                                                packet.getBuffer() + packet.getSize());
         }
       }
       if (indexHoldsAllParts_) return Communication::Protocol::Part();
     }
     return findUnindexedPart(kind);
+  }
+
+  // Whether the view keeps every part of the segment from the walk of the
+  // reply's validation, which checked each (walked): the parts in order
+  // are then keptPart(0) to keptPart(keptPartCount() - 1), the parts a
+  // PartCursor hands out, without a fault.
+  bool keepsEveryPartAsValidated() const noexcept { return validatedParts_; }
+  std::uint8_t keptPartCount() const noexcept { return indexedCount_; }
+  // The kept part `index` (below keptPartCount()).
+  Communication::Protocol::Part keptPart(std::uint8_t index) const noexcept {
+    const Communication::Protocol::Packet& packet = getPacket();
+    return Communication::Protocol::Part(packet.getBuffer() + indexedOffsets_[index],
+                                         packet.getBuffer() + packet.getSize());
   }
 
   // True when the reply carries an error. Nothing but false for a segment
@@ -105,6 +118,8 @@ class ReplySegment : public Communication::Protocol::Segment {
  private:
   static constexpr std::size_t INDEXED_PARTS = 8;  // a reply of one query has about 5
   static_assert(INDEXED_PARTS == Communication::Protocol::FirstSegmentParts::KEPT);
+  static_assert(sizeof(Communication::Protocol::FirstSegmentParts::offsets) ==
+                sizeof(std::uint32_t) * INDEXED_PARTS);
   void indexParts() const noexcept;
   // findPart before the parts are kept, or past the kept ones.
   Communication::Protocol::Part findUnindexedPart(std::uint8_t kind) const noexcept;
@@ -113,15 +128,53 @@ class ReplySegment : public Communication::Protocol::Segment {
   // The segment's end as an offset in the buffer when its frame was found
   // sound on construction (checked); 0: the walk checks it.
   std::size_t checkedEnd_ = 0;
-  // The kind and header of each of the first parts, in order, once
-  // indexParts has run: a kind among them is found there; one that is not
-  // is absent when the walk ended before INDEXED_PARTS parts, else searched
-  // for from the start.
+  // The kind and the header's offset in the buffer of each of the first
+  // parts, in order, once indexParts has run (or as the validation walked
+  // them, which a view copies at once): a kind among them is found there;
+  // one that is not is absent when the walk ended before INDEXED_PARTS
+  // parts, else searched for from the start.
   mutable std::uint8_t indexedKinds_[INDEXED_PARTS] = {};
-  mutable std::uint8_t* indexedHeaders_[INDEXED_PARTS] = {};
+  mutable std::uint32_t indexedOffsets_[INDEXED_PARTS] = {};
   mutable std::uint8_t indexedCount_ = 0;
   mutable bool indexed_ = false;
   mutable bool indexHoldsAllParts_ = false;
+  // The kept parts are every part, as the validation walked them (walked).
+  bool validatedParts_ = false;
+};
+
+// The parts of a reply segment in order, as PartCursor hands them out (the
+// same parts, the same fault): from the parts the view keeps when they are
+// every part as the validation checked them, else walked and checked by a
+// PartCursor.
+//
+//   for (ReplyPartCursor parts(segment); parts.next();) use(parts.part());
+class ReplyPartCursor {
+ public:
+  explicit ReplyPartCursor(const ReplySegment& segment) noexcept
+      : segment_(segment), kept_(segment.keepsEveryPartAsValidated()), walk_(segment) {}
+  bool next() noexcept {
+    if (!kept_) {
+      if (!walk_.next()) return false;
+      part_ = walk_.part();
+      return true;
+    }
+    if (index_ >= segment_.keptPartCount()) return false;
+    part_ = segment_.keptPart(index_++);
+    return true;
+  }
+  // The current part (after a true next).
+  const Communication::Protocol::Part& part() const noexcept { return part_; }
+  // Why the walk ended early; NONE when it went through every part.
+  Communication::Protocol::LayoutFault fault() const noexcept {
+    return kept_ ? Communication::Protocol::LayoutFault::NONE : walk_.fault();
+  }
+
+ private:
+  const ReplySegment& segment_;  // outlives the cursor
+  bool kept_;
+  std::uint8_t index_ = 0;  // the next kept part
+  Communication::Protocol::PartCursor walk_;
+  Communication::Protocol::Part part_;
 };
 
 }  // namespace ORVEX

@@ -580,6 +580,72 @@ TEST(ReplySegmentParts, AFrameRewrittenAfterValidationIsReadAsItStands) {
   }
 }
 
+// The parts and the fault a PartCursor over `segment` gives, against those
+// of a ReplyPartCursor over `view`.
+void expectThePartsAPartCursorGives(const P::Segment& segment, const ReplySegment& view,
+                                    const std::string& what) {
+  P::PartCursor expected(segment);
+  ReplyPartCursor parts(view);
+  std::size_t n = 0;
+  for (;; ++n) {
+    const bool more = expected.next();
+    ASSERT_EQ(parts.next(), more) << what << ", part " << n;
+    if (!more) break;
+    EXPECT_EQ(parts.part().getHeader(), expected.part().getHeader()) << what << ", part " << n;
+    EXPECT_EQ(parts.part().getReadableLength(), expected.part().getReadableLength()) << what;
+  }
+  EXPECT_EQ(parts.fault(), expected.fault()) << what << " after " << n << " parts";
+}
+
+TEST(ReplySegmentParts, TheCursorHandsOutThePartsAPartCursorDoes) {
+  // Taken from what the validation kept or walked: the same parts and the
+  // same fault, also for more parts than are kept, for a frame rewritten
+  // after the validation and for a part running past its segment.
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> kinds;
+    void (*rewrite)(std::uint8_t* buffer);  // after the validation; may be null
+    bool cutPart;                           // the first part's length past the segment
+  };
+  const auto firstPartLength =
+      P::PacketHeader::SIZE + P::SegmentHeader::SIZE + P::PartHeader::BUFFER_LENGTH;
+  const Case cases[] = {
+      {"no part", {}, nullptr, false},
+      {"three parts", {40, 41, 42}, nullptr, false},
+      {"as many parts as are kept", {10, 11, 12, 13, 14, 15, 16, 17}, nullptr, false},
+      {"more parts than are kept", {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, nullptr, false},
+      {"one part announced after the validation",
+       {40, 41, 42},
+       [](std::uint8_t* b) {
+         P::storeUInt16(b + P::PacketHeader::SIZE + P::SegmentHeader::NUMBER_OF_PARTS, 1);
+       },
+       false},
+      {"a part past its segment", {40, 41}, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes = segmentOfParts(c.kinds);
+    if (c.cutPart) P::storeInt32(bytes.data() + firstPartLength, 1 << 20);
+    ReplyPacket validated(bytes.data(), bytes.size());
+    const bool sound = validated.validate(bytes.size());
+    ASSERT_EQ(sound, !c.cutPart) << c.what;
+    if (c.rewrite != nullptr) c.rewrite(bytes.data());
+    const P::Packet packet(bytes.data(), bytes.size());
+    const P::Segment segment = packet.getFirstSegment();
+    ASSERT_TRUE(segment.isValid()) << c.what;
+    const ReplyPacket reply(bytes.data(), bytes.size());
+    expectThePartsAPartCursorGives(segment, ReplySegment(segment, nullptr),
+                                   std::string(c.what) + ", as it stands");
+    expectThePartsAPartCursorGives(segment, reply.getFirstSegment(nullptr),
+                                   std::string(c.what) + ", frame checked");
+    if (sound) {
+      const ReplySegment walked = validated.getFirstSegment(nullptr);
+      EXPECT_EQ(walked.keepsEveryPartAsValidated(), c.kinds.size() <= 8 && c.rewrite == nullptr)
+          << c.what;
+      expectThePartsAPartCursorGives(segment, walked, std::string(c.what) + ", validated");
+    }
+  }
+}
+
 TEST(ReplyPacketBuffers, OnlyAValidatedReplyReachesThePacketTrace) {
   Bytes bytes = P::testing::sampleReply();
   ReplyConnection connection;

@@ -188,11 +188,16 @@ ORVEX_Retcode ResultSet::assertNotClosed() noexcept {
 }
 
 ORVEX_Retcode ResultSet::assertValid() noexcept {
+  if (const ORVEX_Retcode rc = assertFetchNotFailed(); rc != ORVEX_OK) return rc;
+  return assertNotClosed();
+}
+
+ORVEX_Retcode ResultSet::assertFetchNotFailed() noexcept {
   if (m_fetchFailed) {
     itemErrors().setRuntimeError(*this, RuntimeError::RESULT_SET_CLOSED_BY_FETCH_ERROR);
     return ORVEX_NOT_OK;
   }
-  return assertNotClosed();
+  return ORVEX_OK;
 }
 
 ORVEX_Retcode ResultSet::assertNotForwardOnly() noexcept {

@@ -163,6 +163,8 @@ class ResultSet final : public ConnectionItem,
   ORVEX_Retcode assertNotClosed() noexcept;
   // 95 after a failed FETCH, then as assertNotClosed.
   ORVEX_Retcode assertValid() noexcept;
+  // 95 after a failed FETCH.
+  ORVEX_Retcode assertFetchNotFailed() noexcept;
   // 91 for a forward-only result set.
   ORVEX_Retcode assertNotForwardOnly() noexcept;
   // 61 when the statement is marked by a reconnect.
@@ -279,8 +281,12 @@ class ResultSet final : public ConnectionItem,
 
   // ---- The moves of one row (result_set_fetch.cpp) ----
 
-  // By the row set size: within the usable chunk, else the next chunk.
-  ORVEX_Retcode executeFetchNext() noexcept;
+  // Whether a move checks that the result set is open (assertNotClosed),
+  // or its caller has just done so.
+  enum class ClosedCheck { HERE, DONE_BY_CALLER };
+  // By the row set size: within the usable chunk, else the next chunk;
+  // assertValid first (with DONE_BY_CALLER only its FETCH check).
+  ORVEX_Retcode executeFetchNext(ClosedCheck closedCheck = ClosedCheck::HERE) noexcept;
   ORVEX_Retcode executeFetchFirst() noexcept;
   ORVEX_Retcode executeFetchAbsolute(std::int64_t row) noexcept;
   ORVEX_Retcode executeFetchRelative(std::int64_t offset) noexcept;

@@ -51,10 +51,14 @@ ORVEX_Retcode ResultSet::enterFetchedChunk(FetchChunk* chunk) noexcept {
   return ORVEX_OK;
 }
 
-ORVEX_Retcode ResultSet::executeFetchNext() noexcept {
+ORVEX_Retcode ResultSet::executeFetchNext(ClosedCheck closedCheck) noexcept {
   MethodTraceScope trace([this] { return connection().home.traceRuntime(); },
                          "ResultSet::executeFetchNext");
-  if (const ORVEX_Retcode rc = assertValid(); rc != ORVEX_OK) return trace.returns(rc);
+  if (const ORVEX_Retcode rc =
+          closedCheck == ClosedCheck::HERE ? assertValid() : assertFetchNotFailed();
+      rc != ORVEX_OK) {
+    return trace.returns(rc);
+  }
   if (m_rowNotFound) {
     m_positionState = AFTER_LAST;
     return trace.returns(ORVEX_NO_DATA_FOUND);

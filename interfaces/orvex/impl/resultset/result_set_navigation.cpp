@@ -36,10 +36,11 @@ ORVEX_Retcode ResultSet::next() noexcept {
   const std::int64_t s = m_rowSetStart;
   const bool forwardOnly = m_resultSetType == RESULT_SET_FORWARD_ONLY;
   ORVEX_Retcode rc = ORVEX_OK;
+  // The moves right after the check above need not make it again.
   if (n < 2) {
-    rc = executeFetchNext();
+    rc = executeFetchNext(ClosedCheck::DONE_BY_CALLER);
   } else if (m_positionState == BEFORE_FIRST) {
-    rc = forwardOnly ? executeFetchNext() : executeFetchFirst();
+    rc = forwardOnly ? executeFetchNext(ClosedCheck::DONE_BY_CALLER) : executeFetchFirst();
   } else if (m_positionState == AFTER_LAST) {
     rc = afterLast();
     if (rc == ORVEX_OK) rc = ORVEX_NO_DATA_FOUND;

@@ -77,7 +77,8 @@ class ReplyParse {
   ORVEX_Retcode run(const ReplySegment& segment, bool* describe, std::int32_t connectionId);
 
  private:
-  // Reads the parts in order. The same walk gives the statement's workload
+  // Reads the parts in order (those the validation kept when they are all,
+  // ReplyPartCursor). The same walk gives the statement's workload
   // replay figures (WorkloadReplayContext::updateFromReply), from every
   // part, whatever the parse of one of them gives or raises.
   ORVEX_Retcode readParts(const ReplySegment& segment, bool* describe, std::int32_t connectionId);
@@ -210,7 +211,7 @@ ORVEX_Retcode ReplyParse::readParts(const ReplySegment& segment, bool* describe,
   const auto storeFigures = [&]() {
     if (segment.isValid()) s_.workloadReplayContext_.store(replayFigures, false);
   };
-  P::PartCursor parts(segment);
+  ReplyPartCursor parts(segment);
   ORVEX_Retcode rc = ORVEX_OK;
   try {
     while (parts.next()) {

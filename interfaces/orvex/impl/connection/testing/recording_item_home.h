@@ -36,8 +36,8 @@ class RecordingItemHome : public ItemHome {
   void unregisterExportedStatement(ConnectionStatement& statement) noexcept override {
     std::erase(exported, &statement);
   }
-  void collectStatementCounters(StatementCounters& statement) noexcept override {
-    foldStatementCounters(statement, counters);
+  void collectStatementCounters(const StatementCounters& statement) noexcept override {
+    addEndedStatementCounters(statement, counters);
   }
   std::uint32_t nextCursorNumber() noexcept override { return ++cursorCounter; }
   ParseInfoCache& parseInfoCache() noexcept override { return parseInfos; }

@@ -48,7 +48,19 @@ class FreshPages {
 
 // Only the pages wholly within the block; a block of less than a page, or
 // none, gets none.
+// Whether this system hands out pages on request (older kernels refuse the
+// advice, and the hint then does nothing).
+bool systemHandsOutPages() {
+#ifdef MADV_POPULATE_WRITE
+  FreshPages aPages;
+  return aPages.ok() && madvise(aPages.start(), aPages.page(), MADV_POPULATE_WRITE) == 0;
+#else
+  return false;
+#endif
+}
+
 TEST(PrepareForWriting, HandsOutThePagesWhollyWithinTheBlock) {
+  if (!systemHandsOutPages()) GTEST_SKIP() << "the system hands out no pages on request";
   const struct {
     std::size_t itsOffset;  // bytes from the first page
     double itsPages;        // the block's size in pages

@@ -154,8 +154,11 @@ TEST(ReconnectAgainstTestServer, RetriesForItsWaitTimeUnlessCancelled) {
   };
   const Case cases[] = {
       // Attempts at 0 and 1 s: the wait before the second is min(1 - 0, 5).
+      // The bound lies below the 5 s a wrong wait would take and leaves a
+      // loaded machine room (under 2 s on an idle one; 3.1 s was seen
+      // under the thread sanitizer beside builds).
       {"a wait time of 1 s", "1", false, std::chrono::milliseconds(950),
-       std::chrono::milliseconds(3000)},
+       std::chrono::milliseconds(4500)},
       // A 10 s wait time ended at once by the cancel.
       {"cancelled", "10", true, std::chrono::milliseconds(0), std::chrono::milliseconds(900)},
   };

@@ -5,7 +5,6 @@
 #include <mutex>
 #include <string_view>
 #include <utility>
-#include <utility>
 
 #include "interfaces/orvex/impl/client_runtime/authenticate_and_connect.h"
 #include "interfaces/orvex/impl/error/error.h"

@@ -136,6 +136,7 @@ set(CALDER_THREADED_TEST_FILES
     interfaces/orvex/impl/transport/loopback_peer_test.cpp
     interfaces/orvex/impl/transport/proxy_test.cpp
     interfaces/orvex/impl/transport/simple_client_socket_test.cpp
+    interfaces/orvex/impl/transport/socket_communication_abort_test.cpp
     interfaces/orvex/impl/transport/socket_communication_against_test_server_test.cpp
     interfaces/orvex/impl/transport/socket_communication_test.cpp
     interfaces/orvex/impl/transport/web_socket_against_test_server_test.cpp

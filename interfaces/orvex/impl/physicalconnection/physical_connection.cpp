@@ -214,7 +214,7 @@ void PhysicalConnection::markLocationReachable(bool reachable) noexcept {
 std::int32_t PhysicalConnection::open(InitializationReplyInfo& info, Error& error,
                                       const ConnectBudget& budget, bool secondary) noexcept {
   std::lock_guard<Synchronization::SystemMutex> hold(mutex_);
-  channel_.reset();
+  replaceChannel(ClientRuntime::Channel());
   std::string url;
   try {
     ConnectProperties properties(owner_->getConnectProperties());
@@ -231,14 +231,15 @@ std::int32_t PhysicalConnection::open(InitializationReplyInfo& info, Error& erro
   packetSizeLimit_ = INITIAL_PACKET_SIZE_LIMIT;
   RuntimeErrorRecord failure;
   const std::int32_t remaining = budget.remaining(runtime_->currentTimeMillis());
-  const bool opened = runtime_->openCommunication(url.c_str(), channel_, packetSize_,
+  ClientRuntime::Channel channel;
+  const bool opened = runtime_->openCommunication(url.c_str(), channel, packetSize_,
                                                   packetSizeLimit_, failure, remaining);
   if (packetSize_ < MIN_PACKET_SIZE) packetSize_ = MIN_PACKET_SIZE;
   if (!opened) {
-    channel_.reset();
     reportOpenFailure(failure, error);
     return 1;
   }
+  replaceChannel(std::move(channel));
   std::uint32_t values[4] = {};
   channel_->getInitializationReply(values);
   for (int i = 0; i < 4; ++i) info.values[i] = static_cast<std::uint16_t>(values[i]);
@@ -348,17 +349,31 @@ void PhysicalConnection::close() noexcept {
   if (!isConnected()) return;
   closedAt_ = localTraceTime();
   traceCloseStatistics();
-  channel_.reset();
+  replaceChannel(ClientRuntime::Channel());
 }
 
 void PhysicalConnection::dropCommunication() noexcept {
   std::lock_guard<Synchronization::SystemMutex> hold(mutex_);
-  channel_.reset();
+  replaceChannel(ClientRuntime::Channel());
+}
+
+void PhysicalConnection::replaceChannel(ClientRuntime::Channel channel) noexcept {
+  {
+    const Synchronization::MutexHold hold(channelMutex_);
+    std::swap(channel_, channel);
+  }
+  // The channel replaced goes (closing its socket) outside channelMutex_,
+  // so that an abort never waits for it.
 }
 
 void PhysicalConnection::abort() noexcept {
-  // No lock: a blocked transfer holds it; the transport ends that transfer.
-  const ClientRuntime::Channel channel = channel_;
+  // Not mutex_: a blocked transfer holds it, and the transport ends that
+  // transfer. The counted copy keeps the channel while it is aborted.
+  ClientRuntime::Channel channel;
+  {
+    const Synchronization::MutexHold hold(channelMutex_);
+    channel = channel_;
+  }
   runtime_->abortCommunication(channel);
 }
 

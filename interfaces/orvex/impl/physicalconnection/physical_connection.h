@@ -9,8 +9,11 @@
 // Rules this class keeps:
 // * Open, logon, send, receive, close and the database-name query hold the
 //   connection's recursive mutex. The idle ping reaches the connection only
-//   through tryLock, which never waits; abort takes no lock and relies on
-//   the transport to end a blocked transfer.
+//   through tryLock, which never waits; abort does not take that mutex
+//   and relies on the transport to end a blocked transfer. The channel
+//   handle is replaced only under both the mutex and channelMutex_, and
+//   abort copies it under channelMutex_ alone: it aborts the channel of
+//   the moment or none, never one being released.
 // * The stored communication error is written under the mutex, so a
 //   concurrent send sees no error or the whole record.
 // * Send and receive allocate nothing of their own; a reply that does not
@@ -46,6 +49,7 @@
 #include <deque>
 #include <string>
 
+#include "basisclient/synchronization/annotated_mutex.h"
 #include "basisclient/synchronization/system_mutex.h"
 #include "interfaces/orvex/impl/client_runtime/client_runtime.h"
 #include "interfaces/orvex/impl/client_runtime/runtime_error_record.h"
@@ -284,12 +288,18 @@ class PhysicalConnection final : public PacketPhysicalConnection {
   // with the trace line and the owner told.
   void markLocationReachable(bool reachable) noexcept;
   void traceCloseStatistics() noexcept;
+  // channel_ becomes `channel`, under channelMutex_, with mutex_ held; the
+  // one it replaces is released after.
+  void replaceChannel(ClientRuntime::Channel channel) noexcept;
   bool isAnyTraceActive() const noexcept;
 
   ClientRuntime* runtime_;
   PhysicalConnectionOwner* owner_;
   LocationHandle location_;
   mutable Synchronization::SystemMutex mutex_;
+  // Guards the replacement of channel_ against abort's copy (see the top);
+  // the connection's own thread reads channel_ under mutex_.
+  Synchronization::AnnotatedMutex channelMutex_;
   ClientRuntime::Channel channel_;
   std::int32_t clientConnectionId_;
   std::int64_t sessionId_ = 0;

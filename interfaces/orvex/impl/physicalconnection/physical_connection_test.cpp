@@ -1,11 +1,14 @@
 // A physical connection without a server: the session context an open
 // sends for secondary and hint-routed sessions (read from the URI trace),
 // the shared location a failed open marks unreachable, the idle ping's
-// hook on the mutex, and shared ownership through handles.
+// hook on the mutex, shared ownership through handles, and an abort from
+// another thread beside opens and closes.
 #include "interfaces/orvex/impl/physicalconnection/physical_connection.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -15,6 +18,7 @@
 #include "interfaces/orvex/impl/physicalconnection/testing/test_locations.h"
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
 #include "interfaces/orvex/impl/transport/testing/loopback_peer.h"
+#include "interfaces/orvex/impl/transport/testing/packets.h"
 
 namespace ORVEX {
 namespace {
@@ -133,6 +137,48 @@ TEST(PhysicalConnectionTest, HandlesShareTheConnectionAndWeakOnesSeeItGo) {
   handle.release();
   EXPECT_TRUE(weak.expired());
   EXPECT_FALSE(weak.lock());
+}
+
+// The connection's abort (the cancel path's, from another thread) against
+// its own thread opening and closing the channel: abort takes the channel
+// of the moment or none, never one being released.
+TEST(PhysicalConnectionTest, AnAbortFromAnotherThreadMeetsEveryOpenAndCloseSafely) {
+  constexpr int kCycles = 100;
+  testing::LoopbackPeer peer(
+      [](testing::PeerConnection& c) {
+        if (c.read(14).size() < 14) return;
+        c.write(testing::initializationReply());
+        c.waitForClose(std::chrono::seconds(5));
+      },
+      kCycles);
+  ClientRuntime runtime(testing::physicalConnectionTestSetup());
+  testing::PhysicalConnectionOwnerDouble owner(&runtime);
+  PhysicalConnection physical(1, runtime, owner, testing::hostLocation("127.0.0.1", peer.port()));
+  std::atomic<bool> stop{false};
+  std::atomic<long> aborts{0};
+  std::thread aborter([&] {
+    while (!stop.load(std::memory_order_acquire)) {
+      physical.abort();
+      aborts.fetch_add(1, std::memory_order_relaxed);
+    }
+  });
+  int opened = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int cycle = 0; cycle < kCycles && std::chrono::steady_clock::now() < until; ++cycle) {
+    Error error(runtime.getAllocator());
+    InitializationReplyInfo info;
+    // The abort may fail the initialization exchange; the channel is then
+    // released by the open itself.
+    if (physical.open(info, error, ConnectBudget{runtime.currentTimeMillis(), 5000}) == 0) {
+      ++opened;
+    }
+    physical.close();
+    physical.dropCommunication();
+  }
+  stop.store(true, std::memory_order_release);
+  aborter.join();
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(aborts.load(), 0);
 }
 
 }  // namespace

@@ -176,6 +176,7 @@ SocketCommunication::~SocketCommunication() { close(); }
 
 void SocketCommunication::getLocalAddress(zqtc::string& text) {
   text.clear();
+  const Synchronization::MutexHold hold(socketMutex_);
   if (socket_) socket_->getLocalAddress(text);
 }
 
@@ -192,12 +193,27 @@ void SocketCommunication::close() noexcept {
   dropAhead();
   serverAuthenticated_ = false;
   tls_.reset();
-  socket_.reset();
+  zqtc::allocated_ptr<Communication::Raw::ClientSocket> closing;
+  {
+    const Synchronization::MutexHold hold(socketMutex_);
+    closing = std::move(socket_);
+  }
+  // Destroyed outside the lock: an abort meanwhile finds no socket and
+  // does not wait for the socket's own close.
+  closing.reset();
   capture_.close();
 }
 
 void SocketCommunication::abort() noexcept {
+  const Synchronization::MutexHold hold(socketMutex_);
   if (socket_) socket_->abort();
+}
+
+Communication::Raw::ClientSocket* SocketCommunication::keepSocket(
+    zqtc::allocated_ptr<Communication::Raw::ClientSocket> socket) noexcept {
+  const Synchronization::MutexHold hold(socketMutex_);
+  socket_ = std::move(socket);
+  return socket_.get();
 }
 
 void SocketCommunication::open(std::int32_t timeoutMs) {
@@ -207,8 +223,7 @@ void SocketCommunication::open(std::int32_t timeoutMs) {
   const Network::Deadline deadline(timeoutMs < 0 ? -1 : timeoutMs);
   try {
     if (!replaying()) {
-      connectSocket(timeoutMs);
-      current_ = socket_.get();
+      current_ = connectSocket(timeoutMs);
       setUpTls(deadline);
     }
     sendInitializationRequest(deadline);
@@ -228,19 +243,18 @@ void SocketCommunication::open(std::int32_t timeoutMs) {
   }
 }
 
-void SocketCommunication::connectSocket(std::int32_t timeoutMs) {
+Communication::Raw::ClientSocket* SocketCommunication::connectSocket(std::int32_t timeoutMs) {
   MethodTraceScope trace(item().runtime->getTraceRuntime(), "SocketCommunication::connectSocket");
   const RuntimeItem& runtimeItem = item();
   zqtc::allocator& allocator = *runtimeItem.allocator;
   if (!webSocketUrl_.empty()) {
-    socket_ = zqtc::allocated_ptr<Communication::Raw::ClientSocket>(
+    return keepSocket(zqtc::allocated_ptr<Communication::Raw::ClientSocket>(
         zqtc::new_object<Network::SimpleClientWebSocket>(
             allocator, runtimeItem, packetSizeLimit_, timeoutMs,
             static_cast<std::int32_t>(webSocketPingTimeout_ > 0x7FFFFFFF ? 0x7FFFFFFF
                                                                          : webSocketPingTimeout_),
             webSocketUrl_.c_str(), proxy_, host_.c_str(), port_, policy_),
-        allocator);
-    return;
+        allocator));
   }
   Network::KeepAliveSettings keepAlive;
   keepAlive.count = static_cast<std::int32_t>(readUnsigned(uri_, Property::TCPKEEPALIVECOUNT));
@@ -262,17 +276,16 @@ void SocketCommunication::connectSocket(std::int32_t timeoutMs) {
         zqtc::new_object<Network::Proxy>(allocator, runtimeItem, std::move(address),
                                          std::move(bindAddress), timeoutMs, keepAlive, proxy_,
                                          host_.c_str(), port_);
-    socket_ = zqtc::allocated_ptr<Communication::Raw::ClientSocket>(proxied, allocator);
     plain_ = proxied;
-    return;
+    return keepSocket(zqtc::allocated_ptr<Communication::Raw::ClientSocket>(proxied, allocator));
   }
   zqtc::allocated_ptr<Network::Address> address(
       zqtc::new_object<Network::Address>(allocator, runtimeItem, policy_, host_.c_str(), port_),
       allocator);
   auto* plain = zqtc::new_object<Network::SimpleClientSocket>(
       allocator, runtimeItem, std::move(address), std::move(bindAddress), timeoutMs, keepAlive);
-  socket_ = zqtc::allocated_ptr<Communication::Raw::ClientSocket>(plain, allocator);
   plain_ = plain;
+  return keepSocket(zqtc::allocated_ptr<Communication::Raw::ClientSocket>(plain, allocator));
 }
 
 void SocketCommunication::setUpTls(const Network::Deadline& deadline) {

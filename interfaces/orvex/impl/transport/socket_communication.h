@@ -59,10 +59,17 @@
 //   once a handshake that verified its chain and a host name other than
 //   "*" has finished (sslValidateCertificate on, sslHostNameInCertificate
 //   not "*"), until the channel closes.
+// * Threads: abort may come from another thread at any moment, also while
+//   the channel's own thread closes or opens it. The socket is set and
+//   dropped, and reached by abort, under socketMutex_; a socket being
+//   closed is taken out under it and destroyed after, so an abort never
+//   waits for a close. Send and receive take no lock: only the channel's
+//   own thread sets the socket, so it reads its own pointers.
 #pragma once
 
 #include <cstdint>
 
+#include "basisclient/synchronization/annotated_mutex.h"
 #include "interfaces/orvex/impl/trace/method_trace.h"
 #include "interfaces/orvex/impl/transport/address.h"
 #include "interfaces/orvex/impl/transport/capture_replay.h"
@@ -70,6 +77,7 @@
 #include "interfaces/orvex/impl/transport/deadline.h"
 #include "interfaces/orvex/impl/transport/proxy_settings.h"
 #include "interfaces/orvex/impl/transport/raw_stream.h"
+#include "platform/thread_safety.h"
 #include "zqt/base/allocated_ptr.h"
 #include "zqt/base/vector.h"
 
@@ -128,7 +136,11 @@ class SocketCommunication final : public ClientCommunication {
   CaptureReplay::Mode captureMode() const noexcept { return capture_.mode(); }
 
  private:
-  void connectSocket(std::int32_t timeoutMs);
+  // Makes the socket and keeps it (keepSocket); the socket.
+  Communication::Raw::ClientSocket* connectSocket(std::int32_t timeoutMs);
+  // `socket` becomes the channel's, under socketMutex_; the socket.
+  Communication::Raw::ClientSocket* keepSocket(
+      zqtc::allocated_ptr<Communication::Raw::ClientSocket> socket) noexcept;
   void setUpTls(const Network::Deadline& deadline);
   void sendInitializationRequest(const Network::Deadline& deadline);
   // The `count` pieces to the stream within `timeoutMs` (-1 or 0: none);
@@ -182,7 +194,9 @@ class SocketCommunication final : public ClientCommunication {
   // stream interface's per-call time-out settings. Null under TLS, for the
   // WebSocket and while closed.
   Network::SimpleClientSocket* plain_ = nullptr;
-  zqtc::allocated_ptr<Communication::Raw::ClientSocket> socket_;
+  // Guards the socket's lifetime against abort on another thread.
+  mutable Synchronization::AnnotatedMutex socketMutex_;
+  zqtc::allocated_ptr<Communication::Raw::ClientSocket> socket_ CALDER_GUARDED_BY(socketMutex_);
   zqtc::allocated_ptr<Communication::Raw::Stream> tls_;
   std::uint64_t packetSize_ = DEFAULT_PACKET_SIZE;
   std::uint64_t packetSizeLimit_ = DEFAULT_PACKET_SIZE_LIMIT;

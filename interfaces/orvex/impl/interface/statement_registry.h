@@ -4,14 +4,15 @@
 // releases the statements still there.
 //
 // Rules this file keeps:
-// * The registry has a mutex of its own; every operation holds it.
+// * The registry is guarded by the API mutex of the connection whose
+//   storage holds it: every operation runs inside an exported call of the
+//   connection (creating or releasing a statement, releasing the
+//   connection), which holds that mutex already, so the registry takes no
+//   lock of its own. (The API mutex is held across calls, which the
+//   thread-safety analysis cannot follow, so nothing here is marked.)
 // * The registry does not own its records: a record is unlinked before its
 //   handle is destroyed, and only a linked record is destroyed through it.
 #pragma once
-
-#include <mutex>
-
-#include "basisclient/synchronization/system_mutex.h"
 
 namespace ORVEX {
 
@@ -31,7 +32,6 @@ class StatementRegistry {
 
   // Appends `record` (not linked).
   void link(StatementRecordLink& record) noexcept {
-    const std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
     record.previous = head_.previous;
     record.next = &head_;
     head_.previous->next = &record;
@@ -39,7 +39,6 @@ class StatementRegistry {
   }
   // Unlinks `record` when it is in this registry: false when it is not.
   bool unlink(StatementRecordLink& record) noexcept {
-    const std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
     for (StatementRecordLink* at = head_.next; at != &head_; at = at->next) {
       if (at != &record) continue;
       unlinkLocked(record);
@@ -49,7 +48,6 @@ class StatementRegistry {
   }
   // Unlinks and returns the first record; null when there is none.
   StatementRecordLink* takeFirst() noexcept {
-    const std::lock_guard<Synchronization::SystemMutex> guard(mutex_);
     if (head_.next == &head_) return nullptr;
     StatementRecordLink* first = head_.next;
     unlinkLocked(*first);
@@ -63,7 +61,6 @@ class StatementRegistry {
     record.previous = record.next = nullptr;
   }
 
-  Synchronization::SystemMutex mutex_;
   StatementRecordLink head_;
 };
 

@@ -5,6 +5,7 @@
 // takes the no-implementation path instead of reaching freed memory.
 #include <cstddef>
 #include <new>
+#include <type_traits>
 
 #include "interfaces/orvex/impl/interface/live_handles.h"
 #include "interfaces/orvex/impl/statement_interface/itab_handles.h"
@@ -32,24 +33,31 @@ constexpr std::size_t alignedFor(std::size_t end) noexcept {
 // handle costs one allocation on its item's allocator. The first object of
 // each block is the one whose address the block is freed by.
 //
-// A statement: the handle first, then its storage and its record (and for
-// a prepared one the metadata record).
-template <class Handle>
-constexpr std::size_t STATEMENT_STORAGE_AT = alignedFor<StatementStorage>(sizeof(Handle));
-template <class Handle>
-constexpr std::size_t STATEMENT_RECORD_AT =
-    alignedFor<StatementRecord>(STATEMENT_STORAGE_AT<Handle> + sizeof(StatementStorage));
-template <class Handle>
-constexpr std::size_t STATEMENT_BLOCK = STATEMENT_RECORD_AT<Handle> + sizeof(StatementRecord);
-constexpr std::size_t PREPARED_METADATA_AT =
-    alignedFor<PreparedStatementRecord>(STATEMENT_BLOCK<ORVEX_PreparedStatement>);
-constexpr std::size_t PREPARED_BLOCK = PREPARED_METADATA_AT + sizeof(PreparedStatementRecord);
 // A result set: the handle first, then its record and the storages of the
 // handle, its row set and its updatable row set.
 constexpr std::size_t RESULT_SET_RECORD_AT = alignedFor<ResultSetRecord>(sizeof(ORVEX_ResultSet));
 constexpr std::size_t RESULT_SET_STORAGES_AT =
     alignedFor<ResultSetStorage>(RESULT_SET_RECORD_AT + sizeof(ResultSetRecord));
 constexpr std::size_t RESULT_SET_BLOCK = RESULT_SET_STORAGES_AT + 3 * sizeof(ResultSetStorage);
+// A statement: the handle first, then its storage and its record (and for
+// a prepared one the metadata record), then the block of its first result
+// set handle, which comes with the statement's allocation and goes with it.
+template <class Handle>
+constexpr std::size_t STATEMENT_STORAGE_AT = alignedFor<StatementStorage>(sizeof(Handle));
+template <class Handle>
+constexpr std::size_t STATEMENT_RECORD_AT =
+    alignedFor<StatementRecord>(STATEMENT_STORAGE_AT<Handle> + sizeof(StatementStorage));
+template <class Handle>
+constexpr std::size_t STATEMENT_RECORD_END = STATEMENT_RECORD_AT<Handle> + sizeof(StatementRecord);
+constexpr std::size_t PREPARED_METADATA_AT =
+    alignedFor<PreparedStatementRecord>(STATEMENT_RECORD_END<ORVEX_PreparedStatement>);
+template <class Handle>
+constexpr std::size_t STATEMENT_RESULT_SET_AT = alignedFor<std::max_align_t>(
+    std::is_same_v<Handle, ORVEX_PreparedStatement>
+        ? PREPARED_METADATA_AT + sizeof(PreparedStatementRecord)
+        : STATEMENT_RECORD_END<Handle>);
+template <class Handle>
+constexpr std::size_t STATEMENT_BLOCK = STATEMENT_RESULT_SET_AT<Handle> + RESULT_SET_BLOCK;
 
 void* blockAt(void* block, std::size_t offset) noexcept {
   return static_cast<unsigned char*>(block) + offset;
@@ -75,6 +83,7 @@ ORVEX_Statement* StatementHandleAccess::makeStatement(ORVEX_Connection& owner,
   auto* handle = ::new (block) ORVEX_Statement(storage);
   handle->record_ = ::new (blockAt(block, STATEMENT_RECORD_AT<ORVEX_Statement>))
       StatementRecord{{}, &allocator, nullptr, nullptr, false, handle, &owner};
+  handle->record_->firstResultSetBlock = blockAt(block, STATEMENT_RESULT_SET_AT<ORVEX_Statement>);
   if (!registerLiveHandle(handle)) {
     destroyStatement(*handle);
     return nullptr;
@@ -85,13 +94,16 @@ ORVEX_Statement* StatementHandleAccess::makeStatement(ORVEX_Connection& owner,
 ORVEX_PreparedStatement* StatementHandleAccess::makePreparedStatement(
     ORVEX_Connection& owner, Connection& connection, PreparedStatement& statement) noexcept {
   zqtc::allocator& allocator = statement.itemAllocator();
-  void* block = zqtc::allocator::allocate_no_throw(allocator, PREPARED_BLOCK);
+  void* block =
+      zqtc::allocator::allocate_no_throw(allocator, STATEMENT_BLOCK<ORVEX_PreparedStatement>);
   if (block == nullptr) return nullptr;
   auto* storage = ::new (blockAt(block, STATEMENT_STORAGE_AT<ORVEX_PreparedStatement>))
       StatementStorage(statement, connection);
   auto* handle = ::new (block) ORVEX_PreparedStatement(storage);
   handle->record_ = ::new (blockAt(block, STATEMENT_RECORD_AT<ORVEX_PreparedStatement>))
       StatementRecord{{}, &allocator, nullptr, nullptr, true, handle, &owner};
+  handle->record_->firstResultSetBlock =
+      blockAt(block, STATEMENT_RESULT_SET_AT<ORVEX_PreparedStatement>);
   handle->metadata_ =
       ::new (blockAt(block, PREPARED_METADATA_AT)) PreparedStatementRecord(allocator);
   if (!registerLiveHandles({handle, &handle->metadata_->parameters, &handle->metadata_->columns})) {
@@ -153,8 +165,19 @@ ORVEX_ResultSet* StatementHandleAccess::makeResultSet(ORVEX_Statement& owner,
                                                       Connection& connection,
                                                       ResultSet& resultSet) noexcept {
   zqtc::allocator& allocator = resultSet.itemAllocator();
-  void* block = zqtc::allocator::allocate_no_throw(allocator, RESULT_SET_BLOCK);
-  if (block == nullptr) return nullptr;
+  // The statement's first result set handle takes the block in the
+  // statement's own; it is handed out once, so that no later handle gets
+  // the address of one destroyed before it.
+  StatementRecord* statement = owner.record_;
+  const bool inStatementBlock = statement != nullptr && statement->firstResultSetBlock != nullptr;
+  void* block = nullptr;
+  if (inStatementBlock) {
+    block = statement->firstResultSetBlock;
+    statement->firstResultSetBlock = nullptr;
+  } else {
+    block = zqtc::allocator::allocate_no_throw(allocator, RESULT_SET_BLOCK);
+    if (block == nullptr) return nullptr;
+  }
   auto* storages = static_cast<ResultSetStorage*>(blockAt(block, RESULT_SET_STORAGES_AT));
   auto* storage = ::new (&storages[0]) ResultSetStorage(resultSet, connection);
   auto* rowSetStorage = ::new (&storages[1]) ResultSetStorage(resultSet, connection);
@@ -162,6 +185,7 @@ ORVEX_ResultSet* StatementHandleAccess::makeResultSet(ORVEX_Statement& owner,
   auto* handle = ::new (block) ORVEX_ResultSet(storage);
   ResultSetRecord* record = ::new (blockAt(block, RESULT_SET_RECORD_AT))
       ResultSetRecord(owner, allocator, rowSetStorage, updatableStorage);
+  record->inStatementBlock = inStatementBlock;
   handle->record_ = record;
   // The row set and metadata handles are recorded as the result set hands
   // them out.
@@ -175,12 +199,14 @@ ORVEX_ResultSet* StatementHandleAccess::makeResultSet(ORVEX_Statement& owner,
 void StatementHandleAccess::endResultSet(ORVEX_ResultSet* handle) noexcept {
   ResultSetRecord* record = handle->record_;
   zqtc::allocator& allocator = *record->allocator;
+  const bool inStatementBlock = record->inStatementBlock;
   static_cast<ResultSetStorage*>(record->updatableRowSet.storage_)->~ResultSetStorage();
   static_cast<ResultSetStorage*>(record->rowSet.storage_)->~ResultSetStorage();
   record->~ResultSetRecord();
   static_cast<ResultSetStorage*>(handle->storage_)->~ResultSetStorage();
   handle->~ORVEX_ResultSet();
-  zqtc::allocator::deallocate(allocator, handle);  // the block the handle heads
+  // The block the handle heads; one in the statement's goes with it.
+  if (!inStatementBlock) zqtc::allocator::deallocate(allocator, handle);
 }
 
 void StatementHandleAccess::destroyResultSet(ORVEX_ResultSet* handle,

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -264,6 +265,50 @@ TEST_F(StatementHandlesAgainstTheServer, DestroyedResultSetHandlesAreRefused) {
   connection_ = nullptr;
   EXPECT_EQ(kept.execute("SELECT K FROM Q5"), ORVEX_NOT_OK);
   EXPECT_EQ(keptRows->next(), ORVEX_NOT_OK);
+}
+
+// Each execution's result set handle is a new address, the first one of a
+// statement too (it sits in the statement's own memory): a handle an
+// execution destroyed stays refused after the executions that follow.
+TEST_F(StatementHandlesAgainstTheServer, ADestroyedResultSetHandleStaysRefused) {
+  ORVEX_Statement& setup = statement();
+  run(setup, {"CREATE TABLE Q7 (K INT)", "INSERT INTO Q7 VALUES (7)"});
+  connection_->releaseStatement(&setup);
+  ORVEX_PreparedStatement* prepared = connection_->createPreparedStatement();
+  ASSERT_NE(prepared, nullptr);
+  ASSERT_EQ(prepared->prepare("SELECT K FROM Q7"), ORVEX_OK) << prepared->error().getErrorText();
+  struct Case {
+    const char* name;
+    ORVEX_Statement* statement;
+    std::function<ORVEX_Retcode()> execute;
+  };
+  ORVEX_Statement& direct = statement();
+  const Case cases[] = {
+      {"direct", &direct, [&] { return direct.execute("SELECT K FROM Q7"); }},
+      {"prepared", prepared, [&] { return prepared->execute(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ORVEX_ResultSet*> handles;
+    for (int execution = 0; execution < 3; ++execution) {
+      ASSERT_EQ(c.execute(), ORVEX_OK) << c.statement->error().getErrorText();
+      ORVEX_ResultSet* r = c.statement->getResultSet();
+      ASSERT_NE(r, nullptr);
+      ASSERT_EQ(r->next(), ORVEX_OK);
+      EXPECT_EQ(text(*r, 1), "7");
+      handles.push_back(r);
+    }
+    // The first and second were destroyed by the executions after them.
+    EXPECT_NE(handles[1], handles[0]);
+    EXPECT_NE(handles[2], handles[0]);
+    for (int gone = 0; gone < 2; ++gone) {
+      EXPECT_EQ(handles[gone]->next(), ORVEX_NOT_OK) << "handle " << gone;
+      EXPECT_EQ(handles[gone]->error().getErrorCode(), kNoImplementation) << "handle " << gone;
+    }
+    EXPECT_EQ(handles[2]->getStatement(), c.statement);
+    connection_->releaseStatement(c.statement);
+    EXPECT_EQ(handles[2]->next(), ORVEX_NOT_OK);
+  }
 }
 
 TEST_F(StatementHandlesAgainstTheServer, SettingsAndTheReplayContext) {

@@ -1,5 +1,6 @@
 // What the statement and result handles hold, on their implementation
-// item's allocator (a handle's storages and records share one block): the storage that ties a handle to its item (and to the
+// item's allocator (a handle's storages and records share one block, a
+// statement's with the block of its first result set handle): the storage that ties a handle to its item (and to the
 // connection whose API mutex guards it), the statement record (the entry
 // of its connection's statement registry, holding the result set handles
 // of the execution) and the result-set record (the embedded row set,
@@ -54,6 +55,10 @@ struct StatementRecord {
   bool prepared = false;
   ORVEX_Statement* owner;            // the handle that owns the record
   ORVEX_Connection* connectionHandle;  // the handle that made the statement
+  // The block for the statement's first result set handle, in the
+  // statement handle's own block; null once handed out (to one result set
+  // handle only, never again after that handle ends).
+  void* firstResultSetBlock = nullptr;
 };
 
 // The metadata record of a prepared statement handle: its two metadata
@@ -86,6 +91,9 @@ struct ResultSetRecord {
   bool rowSetLive = false;
   bool updatableRowSetLive = false;
   bool metadataLive = false;
+  // The handle's block is the owning statement handle's (not freed with
+  // the handle).
+  bool inStatementBlock = false;
 };
 
 // What the handle bodies reach of each other's private parts: making and

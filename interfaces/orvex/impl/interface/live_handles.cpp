@@ -1,6 +1,5 @@
 #include "interfaces/orvex/impl/interface/live_handles.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -68,13 +67,18 @@ struct RecentLiveHandles {
   // dropped.
   void forgot(std::initializer_list<const void*> gone, std::uint64_t before) noexcept {
     for (std::size_t i = 0; i < SIZE; ++i) {
-      // Only a slot still current is looked for among `gone`.
-      const bool live = handles[i] != nullptr && forgotten[i] == before &&
-                        std::find(gone.begin(), gone.end(), handles[i]) == gone.end();
-      if (live) {
+      if (forgotten[i] == before) {
         forgotten[i] = before + 1;
       } else {
         handles[i] = nullptr;
+      }
+    }
+    // Then each handle named (a null one stands for none) leaves the
+    // slots.
+    for (const void* handle : gone) {
+      if (handle == nullptr) continue;
+      for (std::size_t i = 0; i < SIZE; ++i) {
+        if (handles[i] == handle) handles[i] = nullptr;
       }
     }
   }

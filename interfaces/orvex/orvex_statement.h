@@ -175,8 +175,8 @@ class ORVEX_Statement : public ORVEX_ConnectionItem {
   // The storage of a live handle with its implementation, else null (the
   // frames take the no-implementation path then).
   ORVEX::StatementStorage* statementStorage() const noexcept;
-  // The storage with its implementation, else null, of a handle the caller
-  // already found live: not checked again.
+  // The storage of a handle the caller's frame already found live with its
+  // implementation (statementStorage): not checked again.
   ORVEX::StatementStorage* frameStorage() const noexcept;
 
   ORVEX::StatementRecord* record_ = nullptr;              // null when it could not be allocated

@@ -92,10 +92,9 @@ ORVEX_ResultSet* ORVEX_Statement::getResultSet() {
                             [&](Statement&) { return getResultSetInternal(); });
 }
 
-// The handle's storage as the frame around a call found it live (it is not
-// checked again), or null without one.
+// The handle's storage as the frame around the call found it: live, with
+// its item (statementStorage), so neither is looked at again.
 ORVEX::StatementStorage* ORVEX_Statement::frameStorage() const noexcept {
-  if (storage_ == nullptr || !storage_->hasItem()) return nullptr;
   return static_cast<ORVEX::StatementStorage*>(storage_);
 }
 

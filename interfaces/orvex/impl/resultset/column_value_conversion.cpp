@@ -57,7 +57,7 @@ namespace {
     const ConnectionItem& item, const RowDataCursor& rows, std::int32_t column,
     std::int32_t typeCode, Conversion::DatabaseValue& value, std::int64_t& readOffset,
     std::int32_t hostType, Conversion::HostVariable& host, Conversion::ConversionOptions& context,
-    Error& error, const ClientEncryption::EncryptedColumn* encrypted, zqtc::allocator& allocator,
+    Error& error, const ClientEncryption::EncryptedColumn* encrypted, Session::ItemHome& home,
     Conversion::OutputConverter converter) {
   bool protocolError = false;
   std::uint64_t length = 0;
@@ -72,8 +72,9 @@ namespace {
   context.startPosition = readOffset;
   ORVEX_Retcode rc = ORVEX_OK;
   if (encrypted != nullptr) {
-    rc = convertEncryptedField(item, error, allocator, field, length, *encrypted, typeCode, value,
-                               hostType, host, context);
+    // Only a decryption needs the connection's allocator.
+    rc = convertEncryptedField(item, error, home.getAllocator(), field, length, *encrypted,
+                               typeCode, value, hostType, host, context);
   } else {
     value.value = field;
     value.length = static_cast<std::uint32_t>(length);
@@ -98,7 +99,7 @@ ORVEX_Retcode ResultSet::convertColumnValue(const RowDataCursor& rows, std::int3
                                             Conversion::ConversionOptions& context, Error& error,
                                             const ClientEncryption::EncryptedColumn* encrypted) {
   return convertFieldOfRow(*this, rows, column, typeCode, value, readOffset, hostType, host,
-                           context, error, encrypted, connection().home.getAllocator(), nullptr);
+                           context, error, encrypted, connection().home, nullptr);
 }
 
 ORVEX_Retcode ResultSet::readAndConvertValue(std::int32_t column, std::int32_t typeCode,
@@ -128,7 +129,7 @@ ORVEX_Retcode ResultSet::readAndConvertValue(std::int32_t column, std::int32_t t
   if (m_currentChunk == nullptr) return trace.returns(ORVEX_NO_DATA_FOUND);
   return trace.returns(convertFieldOfRow(*this, m_currentChunk->rowCursor(), column, typeCode,
                                          value, readOffset, hostType, host, context, error,
-                                         encrypted, connection().home.getAllocator(), converter));
+                                         encrypted, connection().home, converter));
 }
 
 ORVEX_Retcode ResultSet::getMetaColumnData(std::int32_t column, std::int32_t hostType, void* data,

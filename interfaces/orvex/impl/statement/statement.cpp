@@ -40,21 +40,24 @@ std::int32_t defaultHoldability(const StatementSettings& settings) noexcept {
 }  // namespace
 
 Statement::Statement(const Session::StatementRoles& connection)
-    : ConnectionItemState(static_cast<const ConnectionItem&>(*this), &connection.home,
-                          connection.home.getAllocator()),
+    : Statement(connection, connection.home.getAllocator()) {}
+
+Statement::Statement(const Session::StatementRoles& connection, zqtc::allocator& allocator)
+    : ConnectionItemState(static_cast<const ConnectionItem&>(*this), &connection.home, allocator),
       connection_(connection),
-      rowStatus_(connection.home.getAllocator()),
-      m_cursorname(ORVEX_StringEncodingType::Ascii, connection.home.getAllocator()),
+      rowStatus_(allocator),
+      m_cursorname(ORVEX_StringEncodingType::Ascii, allocator),
       // The number is drawn now, the name written when it is first read.
       cursorNumber_(connection.home.nextCursorNumber()),
       resultSetType_(RESULT_SET_FORWARD_ONLY),
       holdability_(defaultHoldability(connection.settings.sessionSettings())),
       transactionNumber_(connection.transaction.currentTransactionNumber()),
       concurrency_(CONCUR_READ_ONLY),
-      commandInfoText_(ORVEX_StringEncodingType::Ascii, connection.home.getAllocator()),
-      results_(connection.home.getAllocator()),
-      printLines_(connection.home.getAllocator()) {
-  MethodTraceScope trace(connection.home.traceRuntime(), "Statement::Statement");
+      commandInfoText_(ORVEX_StringEncodingType::Ascii, allocator),
+      results_(allocator),
+      printLines_(allocator) {
+  MethodTraceScope trace([&connection] { return connection.home.traceRuntime(); },
+                         "Statement::Statement");
   rowStatus_.assign(1, ROW_EXECUTE_FAILED);
 }
 

@@ -285,6 +285,9 @@ class Statement : public ConnectionItem,
   std::int64_t& rowsAffected() noexcept { return rowsAffected_; }
 
  private:
+  // The statement of the constructor above on `allocator`, the connection's
+  // (asked for once for every member that takes it).
+  Statement(const Session::StatementRoles& connection, zqtc::allocator& allocator);
   // The reply parsing with its local state (statement_reply_parsing.cpp).
   friend class ReplyParse;
 

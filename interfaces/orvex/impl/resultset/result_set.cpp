@@ -119,7 +119,8 @@ ResultSet::ResultSet(ResultSetOwner& statement, FetchInfo* fetchInfo, FetchChunk
 }
 
 ResultSet::~ResultSet() {
-  MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::~ResultSet");
+  MethodTraceScope trace([this] { return connection().home.traceRuntime(); },
+                         "ResultSet::~ResultSet");
   end(m_rowSet);
   end(m_updatableRowSet);
   clearCurrentChunk();
@@ -141,7 +142,7 @@ std::int32_t ResultSet::sqlMode() const noexcept {
 
 void ResultSet::drop() noexcept {
   const Session::ItemRoles& c = connection();
-  MethodTraceScope trace(c.home.traceRuntime(), "ResultSet::drop");
+  MethodTraceScope trace([&c] { return c.home.traceRuntime(); }, "ResultSet::drop");
   if (m_closed) return;
   m_prefetch.discardPrefetchReply();
   if (!m_cursorClosed) {

@@ -207,17 +207,19 @@ void ResultSetPrefetch::cacheOutstandingReply() noexcept {
 
 void ResultSetPrefetch::discardPrefetchReply() noexcept {
   const Session::ItemRoles& c = m_owner->ownerConnection();
-  MethodTraceScope trace(c.home.traceRuntime(), "ResultSetPrefetch::discardPrefetchReply");
-  const ConnectionTrace lines(c.home.traceRuntime(), &c.home);
+  MethodTraceScope trace([&c] { return c.home.traceRuntime(); },
+                         "ResultSetPrefetch::discardPrefetchReply");
   if (m_prefetchOutstanding) {
     ReplyPacket dropped;
     Error ignored(c.home.getAllocator());
     static_cast<void>(getPrefetchReply(dropped, ignored));
     dropped.release();
   } else if (hasCachedReply()) {
+    const ConnectionTrace lines(c.home.traceRuntime(), &c.home);
     lines.line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG, "RELEASING CACHED PREFETCH REPLY");
     m_cachedReply.release();
   } else if (hasCachedError()) {
+    const ConnectionTrace lines(c.home.traceRuntime(), &c.home);
     lines.line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG, "CLEARING CACHED PREFETCH REPLY ERROR");
     m_cachedError.clear();
   }

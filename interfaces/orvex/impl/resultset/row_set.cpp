@@ -28,7 +28,8 @@ RowSet::RowSet(ResultSet& resultSet) noexcept
 }
 
 RowSet::~RowSet() {
-  MethodTraceScope trace(m_resultSet->connection().home.traceRuntime(), "RowSet::~RowSet");
+  MethodTraceScope trace([this] { return m_resultSet->connection().home.traceRuntime(); },
+                         "RowSet::~RowSet");
 }
 
 UpdatableRowSet::UpdatableRowSet(ResultSet& resultSet) noexcept

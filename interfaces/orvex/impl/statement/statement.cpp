@@ -62,7 +62,8 @@ Statement::Statement(const Session::StatementRoles& connection, zqtc::allocator&
 }
 
 Statement::~Statement() {
-  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::~Statement");
+  MethodTraceScope trace([this] { return connection_.home.traceRuntime(); },
+                         "Statement::~Statement");
   dropResultSets();
   if (batch_ != nullptr) {
     batch_->~vector();
@@ -270,7 +271,8 @@ ORVEX_Retcode Statement::getLastInsertedKey(std::int32_t, std::int32_t, void*, s
 }
 
 ResultSet* Statement::getResultSet() noexcept {
-  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::getResultSet");
+  MethodTraceScope trace([this] { return connection_.home.traceRuntime(); },
+                         "Statement::getResultSet");
   ResultSet* current = currentResult_ < results_.size() ? results_[currentResult_] : nullptr;
   sqlTrace(connection_.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
     out << "\n::GET RESULT SET [" << static_cast<const void*>(this)

@@ -152,7 +152,7 @@ class Connection : public ConnectionItem {
   // DISTRIBUTION mode STATEMENT or ALL, more than one topology entry): every
   // statement is then a prepared one.
   virtual bool isRouteDirectExecute() const = 0;
-  // A new statement, or null.
+  // A new statement, or null; the connection's error is cleared first.
   virtual Statement* createStatement() = 0;
   virtual PreparedStatement* createPreparedStatement() = 0;
   // Destroys a statement this connection made.

@@ -55,8 +55,10 @@ void giveStatementBack(ORVEX::Connection& c, Statement* statement) {
 
 }  // namespace
 
+// The field frame: both ways clear the connection's error as they start
+// (Connection::createStatement, createPreparedStatement's connection frame).
 ORVEX_Statement* ORVEX_Connection::createStatement() {
-  return inConnectionFrame(
+  return inFieldFrame(
       static_cast<ORVEX_Statement*>(nullptr), [&](ORVEX::Connection& c) -> ORVEX_Statement* {
         if (c.isRouteDirectExecute()) {
           // Every text is prepared, so that it can be routed; the

@@ -176,6 +176,7 @@ class FakeConnection final : public Connection {
   // Null unless `statement` is set.
   Statement* createStatement() override {
     record("createStatement");
+    clearError();  // as the interface asks of it
     return static_cast<Statement*>(statement);
   }
   PreparedStatement* createPreparedStatement() override {

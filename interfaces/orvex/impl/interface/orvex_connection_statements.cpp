@@ -58,26 +58,26 @@ void giveStatementBack(ORVEX::Connection& c, Statement* statement) {
 // The field frame: both ways clear the connection's error as they start
 // (Connection::createStatement, createPreparedStatement's connection frame).
 ORVEX_Statement* ORVEX_Connection::createStatement() {
-  return inFieldFrame(
-      static_cast<ORVEX_Statement*>(nullptr), [&](ORVEX::Connection& c) -> ORVEX_Statement* {
-        if (c.isRouteDirectExecute()) {
-          // Every text is prepared, so that it can be routed; the
-          // prepared-statement handle stands for the statement.
-          return createPreparedStatement();
-        }
-        ORVEX::Statement* statement = c.createStatement();
-        const ORVEX::StatementHandleMaker& maker = ORVEX::statementHandleMaker();
-        ORVEX_Statement* handle = nullptr;
-        if (statement != nullptr && maker.make != nullptr) {
-          handle = maker.make(*this, c, *statement);
-        }
-        if (handle == nullptr) {
-          giveStatementBack(c, statement);
-          return nullptr;
-        }
-        connectionStorage()->statements.link(*maker.record(*handle));
-        return handle;
-      });
+  return inFieldFrame(static_cast<ORVEX_Statement*>(nullptr),
+                      [&](ORVEX::Connection& c) -> ORVEX_Statement* {
+                        if (c.isRouteDirectExecute()) {
+                          // Every text is prepared, so that it can be routed; the
+                          // prepared-statement handle stands for the statement.
+                          return createPreparedStatement();
+                        }
+                        ORVEX::Statement* statement = c.createStatement();
+                        const ORVEX::StatementHandleMaker& maker = ORVEX::statementHandleMaker();
+                        ORVEX_Statement* handle = nullptr;
+                        if (statement != nullptr && maker.make != nullptr) {
+                          handle = maker.make(*this, c, *statement);
+                        }
+                        if (handle == nullptr) {
+                          giveStatementBack(c, statement);
+                          return nullptr;
+                        }
+                        connectionStorage()->statements.link(*maker.record(*handle));
+                        return handle;
+                      });
 }
 
 ORVEX_PreparedStatement* ORVEX_Connection::createPreparedStatement() {

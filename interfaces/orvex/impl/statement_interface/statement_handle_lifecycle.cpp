@@ -52,10 +52,10 @@ constexpr std::size_t STATEMENT_RECORD_END = STATEMENT_RECORD_AT<Handle> + sizeo
 constexpr std::size_t PREPARED_METADATA_AT =
     alignedFor<PreparedStatementRecord>(STATEMENT_RECORD_END<ORVEX_PreparedStatement>);
 template <class Handle>
-constexpr std::size_t STATEMENT_RESULT_SET_AT = alignedFor<std::max_align_t>(
-    std::is_same_v<Handle, ORVEX_PreparedStatement>
-        ? PREPARED_METADATA_AT + sizeof(PreparedStatementRecord)
-        : STATEMENT_RECORD_END<Handle>);
+constexpr std::size_t STATEMENT_RESULT_SET_AT =
+    alignedFor<std::max_align_t>(std::is_same_v<Handle, ORVEX_PreparedStatement>
+                                     ? PREPARED_METADATA_AT + sizeof(PreparedStatementRecord)
+                                     : STATEMENT_RECORD_END<Handle>);
 template <class Handle>
 constexpr std::size_t STATEMENT_BLOCK = STATEMENT_RESULT_SET_AT<Handle> + RESULT_SET_BLOCK;
 

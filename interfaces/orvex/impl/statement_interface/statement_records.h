@@ -1,10 +1,12 @@
 // What the statement and result handles hold, on their implementation
 // item's allocator (a handle's storages and records share one block, a
-// statement's with the block of its first result set handle): the storage that ties a handle to its
-// item (and to the connection whose API mutex guards it), the statement record (the entry of its
-// connection's statement registry, holding the result set handles of the execution) and the
-// result-set record (the embedded row set, updatable row set and metadata handles, and the link to
-// the earlier result set handle of the same statement).
+// statement's with the block of its first result set handle): the storage
+// that ties a handle to its item (and to the connection whose API mutex
+// guards it), the statement record (the entry of its connection's
+// statement registry, holding the result set handles of the execution)
+// and the result-set record (the embedded row set, updatable row set and
+// metadata handles, and the link to the earlier result set handle of the
+// same statement).
 //
 // Ownership: a statement handle owns its record, its result set handles
 // and its replay context handle; a result set handle owns its record and

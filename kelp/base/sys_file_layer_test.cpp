@@ -389,9 +389,9 @@ TEST_F(SysFileLayerTest, ListingsOrderNamesThatShareTheirFirstBytes) {
 }
 
 // Below the confining directory no operation passes a link: a linked
-// directory right below it or two levels down, and a linked file, are
-// refused for reads, writes, deletions and existence tests alike, and
-// nothing outside changes. Outside the directory links are followed.
+// directory right below it or two levels down, on the way or named itself,
+// and a linked file, are refused for reads, writes, deletions, listings and
+// existence tests alike, and nothing outside changes. Outside the directory links are followed.
 TEST_F(SysFileLayerTest, NothingPassesALinkBelowTheConfiningDirectory) {
   for (const char* aName : {"ws", "ws/pkg", "ws/pkg/sub", "outside", "outside/sub"}) {
     ASSERT_EQ(mkdir(itsDirectory.file(aName).c_str(), 0700), 0);
@@ -411,7 +411,11 @@ TEST_F(SysFileLayerTest, NothingPassesALinkBelowTheConfiningDirectory) {
     const char* itsLink;    // below ws
     const char* itsBeyond;  // what the path adds behind the link
   };
-  const Through kLinks[] = {{"linked", "/f.txt"}, {"pkg/sub/deep", "/f.txt"}, {"pkg/file.txt", ""}};
+  const Through kLinks[] = {{"linked", "/f.txt"},
+                            {"pkg/sub/deep", "/f.txt"},
+                            {"pkg/file.txt", ""},
+                            {"linked", ""},
+                            {"pkg/sub/deep", ""}};
   struct Operation {
     const char* itsName;
     std::function<void(const zqtc::string&)> itsCall;

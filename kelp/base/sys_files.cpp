@@ -607,15 +607,19 @@ namespace {
 // theDirectories in the order of the file system, and the normalised name
 // of anything else handed to theFile (its bytes and their count, valid for
 // the call), in the same order. thePrefix becomes the directory part of
-// every path, its separator included.
+// every path, its separator included. False, with theFound, for a path
+// that names no directory (see listDir).
 template <class FileName>
-void listEntries(const zqtc::string& theDirectory, zqtc::string& thePrefix,
-                 zqtc::vector<zqtc::string>& theDirectories, FileName theFile) {
+bool listEntries(const zqtc::string& theDirectory, zqtc::string& thePrefix,
+                 zqtc::vector<zqtc::string>& theDirectories, bool* theFound, FileName theFile) {
   platform::directory_listing aListing;
   int anError = openWithoutLink(theDirectory, [&](bool theFollow) {
     return theFollow ? aListing.open(theDirectory.c_str())
                      : aListing.open_here(theDirectory.c_str());
   });
+  if (theFound != nullptr) *theFound = anError == 0;
+  // Only a failed open asks what the path names.
+  if (anError != 0 && theFound != nullptr && !dirExists(theDirectory)) return false;
   if (anError != 0)
     KELP_FAIL("hFind != INVALID_HANDLE_VALUE", "Invalid Directory: " << theDirectory);
   concatPath(theDirectory, zqtc::string(), thePrefix);
@@ -656,6 +660,7 @@ void listEntries(const zqtc::string& theDirectory, zqtc::string& thePrefix,
       theFile(aNormalName.data(), aNormalName.size());
     }
   }
+  return true;
 }
 
 // The order of theName, a path that begins with a directory part of
@@ -730,27 +735,31 @@ class FileNames {
 }  // namespace
 
 void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFiles,
-             zqtc::vector<zqtc::string>& theDirectories) {
+             zqtc::vector<zqtc::string>& theDirectories, bool* theFound) {
   const PerfTrace::Scope aTraceScope("sys::listDir()");
   // Each entry's path is concatPath of the directory and its name: the
   // directory part, its separator included, is the same for all of them.
   zqtc::string aPrefix;
-  listEntries(theDirectory, aPrefix, theDirectories,
-              [&](const char* theName, std::size_t theLength) {
-                zqtc::string aPath(aPrefix.size() + theLength, zqtc::allocator::get_default());
-                aPath.append(aPrefix).append(theName, theLength);
-                theFiles.push_back(std::move(aPath));
-              });
-  std::sort(theFiles.begin(), theFiles.end());
+  const bool aListed =
+      listEntries(theDirectory, aPrefix, theDirectories, theFound,
+                  [&](const char* theName, std::size_t theLength) {
+                    zqtc::string aPath(aPrefix.size() + theLength, zqtc::allocator::get_default());
+                    aPath.append(aPrefix).append(theName, theLength);
+                    theFiles.push_back(std::move(aPath));
+                  });
+  if (aListed) std::sort(theFiles.begin(), theFiles.end());
 }
 
 void listDir(const zqtc::string& theDirectory, const SortedNames& theKnown,
-             zqtc::vector<zqtc::string>& theFiles, zqtc::vector<zqtc::string>& theDirectories) {
+             zqtc::vector<zqtc::string>& theFiles, zqtc::vector<zqtc::string>& theDirectories,
+             bool* theFound) {
   const PerfTrace::Scope aTraceScope("sys::listDir()");
   zqtc::string aPrefix;
   FileNames aNames;
-  listEntries(theDirectory, aPrefix, theDirectories,
-              [&](const char* theName, std::size_t theLength) { aNames.add(theName, theLength); });
+  if (!listEntries(
+          theDirectory, aPrefix, theDirectories, theFound,
+          [&](const char* theName, std::size_t theLength) { aNames.add(theName, theLength); }))
+    return;
   // The paths share their directory part: in the order of the names. The
   // known paths in the directory stand together in byte order, from the
   // first not before the directory part, and are walked alongside.

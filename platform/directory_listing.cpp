@@ -13,9 +13,13 @@
 
 namespace platform {
 
-int directory_listing::open(const char* path) noexcept {
+int directory_listing::open(const char* path) noexcept { return open(path, 0); }
+
+int directory_listing::open_here(const char* path) noexcept { return open(path, O_NOFOLLOW); }
+
+int directory_listing::open(const char* path, int flags) noexcept {
   if (directory_.is_open()) return EBUSY;
-  file_descriptor opened(system_calls().open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  file_descriptor opened(system_calls().open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags, 0));
   if (!opened.is_open()) return errno;
   directory_ = std::move(opened);
   return 0;

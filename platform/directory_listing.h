@@ -8,7 +8,7 @@
 // own buffer, so that a listing allocates nothing. Functions return 0 or
 // the system's error number. An object is used by one thread at a time.
 //
-// Rests on open of the table with O_DIRECTORY, getdents64 and
+// Rests on open of the table with O_DIRECTORY (and O_NOFOLLOW), getdents64 and
 // fstatat(AT_SYMLINK_NOFOLLOW).
 #pragma once
 
@@ -29,11 +29,16 @@ class directory_listing {
   // Opens the directory `path`: ENOTDIR for another object, ENOENT when
   // nothing is there. A listing opens one directory once.
   int open(const char* path) noexcept;
+  // The same for a path whose last part must be no symbolic link: ENOTDIR
+  // when it is one (the directories before it are followed).
+  int open_here(const char* path) noexcept;
   // The next entry: its name (valid until the next call) and its kind, the
   // link's own for a symbolic link. `*name` is null after the last entry.
   int next(const char** name, file_kind* kind) noexcept;
 
  private:
+  int open(const char* path, int flags) noexcept;
+
   file_descriptor directory_;
   // The entries of the last batch read, bytes [next_, filled_) not yet
   // handed out.

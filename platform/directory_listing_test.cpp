@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 
@@ -50,6 +51,33 @@ TEST(DirectoryListingTest, LinksAreListedAsLinks) {
   };
   EXPECT_EQ(listing(directory.path()), expected);
   EXPECT_TRUE(listing(directory.file("sub")).empty());
+}
+
+// Opened "here", the directory itself may be no link (a link before it is
+// followed); opened plainly, a link to a directory lists that directory.
+TEST(DirectoryListingTest, OpenedHereALinkAsTheLastPartIsRefused) {
+  TemporaryDirectory directory;
+  ASSERT_EQ(mkdir(directory.file("dir").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(directory.file("dir/sub").c_str(), 0700), 0);
+  ASSERT_EQ(symlink(directory.file("dir").c_str(), directory.file("linked").c_str()), 0);
+  ASSERT_EQ(symlink("missing", directory.file("dangling").c_str()), 0);
+  const struct {
+    const char* name;
+    int followed;  // open
+    int here;      // open_here
+  } cases[] = {
+      {"dir", 0, 0},
+      {"linked/sub", 0, 0},
+      {"linked", 0, ENOTDIR},
+      {"dangling", ENOENT, ENOTDIR},
+  };
+  for (const auto& c : cases) {
+    directory_listing followed;
+    directory_listing here;
+    EXPECT_EQ(followed.open(directory.file(c.name).c_str()), c.followed) << c.name;
+    EXPECT_EQ(here.open_here(directory.file(c.name).c_str()), c.here) << c.name;
+  }
+  EXPECT_EQ(listing(directory.file("linked")).count("sub"), 1u);
 }
 
 // More entries than one read of the directory returns: every one comes

@@ -45,11 +45,23 @@ int read_file_status_at(const file_descriptor& directory, const char* name, bool
   return 0;
 }
 
-int open_directory_for_lookup(const char* path, file_descriptor* directory) noexcept {
-  file_descriptor opened(system_calls().open(path, O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+namespace {
+
+int open_directory_for_lookup(const char* path, int flags, file_descriptor* directory) noexcept {
+  file_descriptor opened(system_calls().open(path, O_PATH | O_DIRECTORY | O_CLOEXEC | flags, 0));
   if (!opened.is_open()) return errno;
   *directory = std::move(opened);
   return 0;
+}
+
+}  // namespace
+
+int open_directory_for_lookup(const char* path, file_descriptor* directory) noexcept {
+  return open_directory_for_lookup(path, 0, directory);
+}
+
+int open_directory_for_lookup_here(const char* path, file_descriptor* directory) noexcept {
+  return open_directory_for_lookup(path, O_NOFOLLOW, directory);
 }
 
 namespace {

@@ -37,6 +37,9 @@ int read_file_status_at(const file_descriptor& directory, const char* name, bool
 // Opens the directory `path` (links on the way followed) to look up names
 // in it, nothing to read or write: ENOTDIR for another object.
 int open_directory_for_lookup(const char* path, file_descriptor* directory) noexcept;
+// The same for a path whose last part must be no symbolic link: ENOTDIR
+// when it is one (the directories before it are followed).
+int open_directory_for_lookup_here(const char* path, file_descriptor* directory) noexcept;
 
 // Opens the regular file `path` (links followed) for reading into `*file`
 // and reads its size into `*size`. A directory gives EISDIR, any other

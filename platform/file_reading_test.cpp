@@ -66,6 +66,38 @@ TEST(FileReadingTest, OnlyRegularFilesRightAtThePathAreOpenedHere) {
   }
 }
 
+// A directory opened to look names up in: "here", a link as the last part
+// is refused, whatever it leads to, while one before it is followed.
+TEST(FileReadingTest, DirectoriesForLookupOpenedHereRefuseALinkAsTheLastPart) {
+  TemporaryDirectory directory;
+  ASSERT_EQ(mkdir(directory.file("dir").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(directory.file("dir/sub").c_str(), 0700), 0);
+  writeTestFile(directory.file("dir/file"), "x");
+  ASSERT_EQ(symlink(directory.file("dir").c_str(), directory.file("linked").c_str()), 0);
+  ASSERT_EQ(symlink("missing", directory.file("dangling").c_str()), 0);
+  const struct {
+    const char* name;
+    int followed;  // open_directory_for_lookup
+    int here;      // open_directory_for_lookup_here
+  } cases[] = {
+      {"dir", 0, 0},
+      {"linked/sub", 0, 0},
+      {"linked", 0, ENOTDIR},
+      {"dangling", ENOENT, ENOTDIR},
+      {"dir/file", ENOTDIR, ENOTDIR},
+      {"missing", ENOENT, ENOENT},
+  };
+  for (const auto& c : cases) {
+    file_descriptor followed;
+    file_descriptor here;
+    EXPECT_EQ(open_directory_for_lookup(directory.file(c.name).c_str(), &followed), c.followed)
+        << c.name;
+    EXPECT_EQ(open_directory_for_lookup_here(directory.file(c.name).c_str(), &here), c.here)
+        << c.name;
+    EXPECT_EQ(here.is_open(), c.here == 0) << c.name;
+  }
+}
+
 TEST(FileReadingTest, StatusOfAPathAndOfALink) {
   TemporaryDirectory directory;
   writeTestFile(directory.file("file"), "abc");

@@ -90,15 +90,30 @@ Event* begin(Event* theParent, const char* theDescription) {
   return anEvent.get();
 }
 
-void countInstant(const char* theDescription) { current()->addInstant(theDescription); }
+namespace {
 
-void countInstants(const char* theDescription, std::size_t theRuns) {
-  current()->addInstant(theDescription, static_cast<std::int32_t>(theRuns));
+// One thread only, as the whole trace.
+bool gRecording = true;
+
+}  // namespace
+
+bool isRecording() noexcept { return gRecording; }
+void setRecording(bool theRecording) noexcept { gRecording = theRecording; }
+
+void countInstant(const char* theDescription) {
+  if (gRecording) current()->addInstant(theDescription);
 }
 
-Scope::Scope(const char* theDescription) { begin(current(), theDescription); }
+void countInstants(const char* theDescription, std::size_t theRuns) {
+  if (gRecording) current()->addInstant(theDescription, static_cast<std::int32_t>(theRuns));
+}
+
+Scope::Scope(const char* theDescription) : itsOpened(gRecording) {
+  if (itsOpened) begin(current(), theDescription);
+}
 
 Scope::~Scope() {
+  if (!itsOpened) return;
   Event*& aCurrent = current();
   aCurrent->close(tickCount());
   Event* const aParent = aCurrent->getParent();

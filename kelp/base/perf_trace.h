@@ -14,6 +14,10 @@
 // as an event: it renders no element and adds nothing to a total, only to
 // the counts of the attributes above it. So a loop of short scopes, one
 // per file of a workspace, costs no memory that grows with the files.
+//
+// A run that renders no trace turns the recording off (setRecording) as
+// soon as it knows: from then on a scope or a counted step costs one test
+// and changes nothing, while a scope opened before still closes its event.
 #pragma once
 
 #include <cstddef>
@@ -84,15 +88,23 @@ Event*& current();
 Event* begin(Event* theParent, const zqtc::string& theDescription);
 Event* begin(Event* theParent, const char* theDescription);
 
+// Whether scopes and counted steps go into the trace: true when a process
+// starts.
+bool isRecording() noexcept;
+void setRecording(bool theRecording) noexcept;
 // A scope of the trace: opens an event below the current one; closing
 // closes the current event and makes its parent current (the closed event
-// becomes one of the parent's instants when it took no tick).
+// becomes one of the parent's instants when it took no tick). Opened while
+// the trace is not recording, it does neither.
 class Scope {
  public:
   explicit Scope(const char* theDescription);
   Scope(const Scope&) = delete;
   Scope& operator=(const Scope&) = delete;
   ~Scope();
+
+ private:
+  bool itsOpened;  // whether the scope opened an event, which it closes
 };
 
 // A step too short and too frequent (once a file of a workspace) for two

@@ -186,4 +186,36 @@ TEST(PerfTrace, InstantsCountAboveThemWithoutTime) {
             "</event>\n");
 }
 
+// Turned off inside an open scope: what opens or counts afterwards leaves
+// the trace as it stands, and the scope opened before still closes its own
+// event, the current one again its parent. Turned on again, scopes record.
+TEST(PerfTrace, ScopesOpenedWhileNotRecordingLeaveTheTraceAlone) {
+  Event* const aBefore = PerfTrace::current();
+  {
+    const PerfTrace::Scope aScope("recorded");
+    Event* const anOuter = PerfTrace::current();
+    PerfTrace::setRecording(false);
+    EXPECT_FALSE(PerfTrace::isRecording());
+    for (int i = 0; i < 3; ++i) {
+      const PerfTrace::Scope anUnrecorded("not recorded");
+      EXPECT_EQ(PerfTrace::current(), anOuter);
+      PerfTrace::countInstant("sys::getDirPart()");
+      PerfTrace::countInstants("sys::getDirPart()", 5);
+    }
+    EXPECT_TRUE(anOuter->getChildren().empty());
+    EXPECT_TRUE(anOuter->getInstants().empty());
+    PerfTrace::setRecording(true);
+    {
+      const PerfTrace::Scope aRecordedAgain("recorded again");
+      EXPECT_EQ(PerfTrace::current()->getParent(), anOuter);
+    }
+    EXPECT_EQ(PerfTrace::current(), anOuter);
+    const RCP<PerfTrace::Summary> aSummary = PerfTrace::summarizeChildren(*anOuter);
+    EXPECT_EQ(runs(*aSummary, "not recorded"), -1);
+    EXPECT_EQ(runs(*aSummary, "sys::getDirPart()"), -1);
+    EXPECT_EQ(runs(*aSummary, "recorded again"), 1);
+  }
+  EXPECT_EQ(PerfTrace::current(), aBefore);
+}
+
 }  // namespace

@@ -213,9 +213,12 @@ bool removeDirWithFiles(const zqtc::string& thePath, bool theDeleteFiles);
 // A symbolic link is neither: it is skipped, and reported on standard
 // output as "Skipped symbolic link: \"" path "\"" (and in traceLog with
 // trace). A directory that cannot be listed fails with "Invalid
-// Directory: " and its name.
+// Directory: " and its name; with theFound, a path that names no directory
+// (dirExists false: nothing there, or something else) lists nothing and
+// sets *theFound false instead (true for one listed), so that a caller
+// need not look first.
 void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFiles,
-             zqtc::vector<zqtc::string>& theDirectories);
+             zqtc::vector<zqtc::string>& theDirectories, bool* theFound = nullptr);
 // listDir of a directory whose file paths the caller mostly holds already,
 // in theKnown (names in byte order): a file whose path is one of them gets
 // a copy of that name, sharing its text, instead of a new string (a view
@@ -223,7 +226,8 @@ void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFi
 // files are appended in byte order (what theFiles held before is not
 // sorted again); everything else is listDir's.
 void listDir(const zqtc::string& theDirectory, const SortedNames& theKnown,
-             zqtc::vector<zqtc::string>& theFiles, zqtc::vector<zqtc::string>& theDirectories);
+             zqtc::vector<zqtc::string>& theFiles, zqtc::vector<zqtc::string>& theDirectories,
+             bool* theFound = nullptr);
 void listFiles(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFiles);
 // Copies the source to the target (new file times) and deletes the source.
 void moveFile(const zqtc::string& theSource, const zqtc::string& theTarget);

@@ -389,9 +389,9 @@ TEST_F(SysFileLayerTest, ListingsOrderNamesThatShareTheirFirstBytes) {
 }
 
 // Below the confining directory no operation passes a link: a linked
-// directory right below it or two levels down, and a linked file, are
-// refused for reads, writes, deletions and existence tests alike, and
-// nothing outside changes. Outside the directory links are followed.
+// directory right below it or two levels down, on the way or named itself,
+// and a linked file, are refused for reads, writes, deletions, listings and
+// existence tests alike, and nothing outside changes. Outside the directory links are followed.
 TEST_F(SysFileLayerTest, NothingPassesALinkBelowTheConfiningDirectory) {
   for (const char* aName : {"ws", "ws/pkg", "ws/pkg/sub", "outside", "outside/sub"}) {
     ASSERT_EQ(mkdir(itsDirectory.file(aName).c_str(), 0700), 0);
@@ -411,7 +411,11 @@ TEST_F(SysFileLayerTest, NothingPassesALinkBelowTheConfiningDirectory) {
     const char* itsLink;    // below ws
     const char* itsBeyond;  // what the path adds behind the link
   };
-  const Through kLinks[] = {{"linked", "/f.txt"}, {"pkg/sub/deep", "/f.txt"}, {"pkg/file.txt", ""}};
+  const Through kLinks[] = {{"linked", "/f.txt"},
+                            {"pkg/sub/deep", "/f.txt"},
+                            {"pkg/file.txt", ""},
+                            {"linked", ""},
+                            {"pkg/sub/deep", ""}};
   struct Operation {
     const char* itsName;
     std::function<void(const zqtc::string&)> itsCall;
@@ -531,6 +535,65 @@ TEST_F(SysFileLayerTest, NothingPassesALinkBelowTheConfiningDirectory) {
   sys::confineToDirectory(zqtc::string());
   EXPECT_EQ(*sys::readWholeFile(path("ws/linked/f.txt")), "outside");
   EXPECT_EQ(*sys::readWholeFile(path("ws/pkg/file.txt"), aChecked), "outside");
+}
+
+// A listing asked to find out whether its path names a directory lists
+// what it finds and says whether it found one, in place of a look before it:
+// for a path that names no directory it lists nothing, inside the confining
+// directory and outside alike, and a directory that cannot be listed or a
+// link below the confining directory still fails as without the question.
+TEST_F(SysFileLayerTest, AListingFindsOutWhetherItsPathNamesADirectory) {
+  for (const char* aName : {"ws", "ws/pkg", "ws/pkg/sub", "ws/locked", "outside"})
+    ASSERT_EQ(mkdir(itsDirectory.file(aName).c_str(), 0700), 0);
+  writeTestFile(itsDirectory.file("ws/pkg/f.txt"), "f");
+  writeTestFile(itsDirectory.file("outside/o.txt"), "o");
+  ASSERT_EQ(symlink(itsDirectory.file("outside").c_str(), itsDirectory.file("ws/linked").c_str()),
+            0);
+  ASSERT_EQ(chmod(itsDirectory.file("ws/locked").c_str(), 0), 0);
+  const bool aLockedOut = access(itsDirectory.file("ws/locked").c_str(), R_OK) != 0;
+  const std::string kNone = "(no error)";
+  const std::string aLinkRefusal = "Refused to follow the symbolic link \"" +
+                                   itsDirectory.file("ws/linked") + "\" inside the workspace.";
+  const struct {
+    const char* itsPath;
+    bool itsConfined;
+    std::string itsFailure;
+    bool itsFound;
+    std::size_t itsFiles;
+    std::size_t itsDirectories;
+  } aCases[] = {
+      {"ws/pkg", true, kNone, true, 1, 1},
+      {"ws/none", true, kNone, false, 0, 0},
+      {"ws/pkg/f.txt", true, kNone, false, 0, 0},
+      {"ws/none/deeper", true, kNone, false, 0, 0},
+      {"ws/linked", true, aLinkRefusal, false, 0, 0},
+      {"ws/linked", false, kNone, true, 1, 0},
+      {"ws/none", false, kNone, false, 0, 0},
+      {"ws/locked", true,
+       aLockedOut ? "Invalid Directory: " + itsDirectory.file("ws/locked") : kNone, true, 0, 0},
+  };
+  for (const auto& aCase : aCases) {
+    sys::confineToDirectory(aCase.itsConfined ? path("ws") : zqtc::string());
+    for (const bool aKnown : {false, true}) {
+      zqtc::vector<zqtc::string> aFiles;
+      zqtc::vector<zqtc::string> aDirectories;
+      bool aFound = !aCase.itsFound;
+      const std::string aFailure = failureOf([&] {
+        if (aKnown) {
+          sys::listDir(path(aCase.itsPath), SortedNames(), aFiles, aDirectories, &aFound);
+        } else {
+          sys::listDir(path(aCase.itsPath), aFiles, aDirectories, &aFound);
+        }
+      });
+      EXPECT_EQ(aFailure, aCase.itsFailure) << aCase.itsPath << " known " << aKnown;
+      if (aCase.itsFailure != kNone) continue;
+      EXPECT_EQ(aFound, aCase.itsFound) << aCase.itsPath << " known " << aKnown;
+      EXPECT_EQ(aFiles.size(), aCase.itsFiles) << aCase.itsPath << " known " << aKnown;
+      EXPECT_EQ(aDirectories.size(), aCase.itsDirectories) << aCase.itsPath << " known " << aKnown;
+    }
+  }
+  sys::confineToDirectory(zqtc::string());
+  ASSERT_EQ(chmod(itsDirectory.file("ws/locked").c_str(), 0700), 0);
 }
 
 // Inside the confining directory the look for links answers whether a

@@ -92,6 +92,32 @@ void requireNoLink(const zqtc::string& thePath) {
   (void)requireNoLink(thePath, anIgnored);
 }
 
+// Opens thePath, below the confining directory never through a link, as
+// theOpen(theFollow) does: there the directories on the way are looked at
+// for links and the last part is left to an open that does not follow a
+// link (theFollow false), a look fewer; a failed open looks at the whole
+// path, so that a link is refused as requireNoLink refuses it. A path
+// whose last part is right below the confining directory, or that ends in
+// a '/' (which follows a link), is looked at whole first, as elsewhere.
+// Returns theOpen's error.
+template <class Open>
+int openWithoutLink(const zqtc::string& thePath, Open theOpen) {
+  const zqtc::string& aBase = confinement();
+  const bool aConfined =
+      !aBase.empty() && thePath.size() > aBase.size() + 1 && thePath[aBase.size()] == '/' &&
+      thePath.starts_with(aBase.data(), aBase.size()) && thePath[thePath.size() - 1] != '/';
+  if (!aConfined) {
+    requireNoLink(thePath);
+    return theOpen(true);
+  }
+  // The directories between the confining one and the last part.
+  const zqtc::string::size_type aLastSeparator = thePath.rfind('/');
+  if (aLastSeparator > aBase.size()) requireNoLink(thePath.substr(0, aLastSeparator));
+  const int anError = theOpen(false);
+  if (anError != 0) requireNoLink(thePath);
+  return anError;
+}
+
 }  // namespace
 
 void confineToDirectory(const zqtc::string& theDirectory) {
@@ -151,11 +177,13 @@ void ScanDirectory::enter(const zqtc::string& thePath) {
   getDirPart(thePath, aDirectory);
   itsPath.clear();
   itsDirectory.close();
-  requireNoLink(aDirectory);
+  const int anError = openWithoutLink(aDirectory, [&](bool theFollow) {
+    return theFollow ? platform::open_directory_for_lookup(aDirectory.c_str(), &itsDirectory)
+                     : platform::open_directory_for_lookup_here(aDirectory.c_str(), &itsDirectory);
+  });
   itsPath = aDirectory;
   // Without the open directory the scan still works, by whole paths.
-  if (platform::open_directory_for_lookup(itsPath.c_str(), &itsDirectory) != 0)
-    itsDirectory.close();
+  if (anError != 0) itsDirectory.close();
 }
 
 namespace {
@@ -579,13 +607,19 @@ namespace {
 // theDirectories in the order of the file system, and the normalised name
 // of anything else handed to theFile (its bytes and their count, valid for
 // the call), in the same order. thePrefix becomes the directory part of
-// every path, its separator included.
+// every path, its separator included. False, with theFound, for a path
+// that names no directory (see listDir).
 template <class FileName>
-void listEntries(const zqtc::string& theDirectory, zqtc::string& thePrefix,
-                 zqtc::vector<zqtc::string>& theDirectories, FileName theFile) {
-  requireNoLink(theDirectory);
+bool listEntries(const zqtc::string& theDirectory, zqtc::string& thePrefix,
+                 zqtc::vector<zqtc::string>& theDirectories, bool* theFound, FileName theFile) {
   platform::directory_listing aListing;
-  int anError = aListing.open(theDirectory.c_str());
+  int anError = openWithoutLink(theDirectory, [&](bool theFollow) {
+    return theFollow ? aListing.open(theDirectory.c_str())
+                     : aListing.open_here(theDirectory.c_str());
+  });
+  if (theFound != nullptr) *theFound = anError == 0;
+  // Only a failed open asks what the path names.
+  if (anError != 0 && theFound != nullptr && !dirExists(theDirectory)) return false;
   if (anError != 0)
     KELP_FAIL("hFind != INVALID_HANDLE_VALUE", "Invalid Directory: " << theDirectory);
   concatPath(theDirectory, zqtc::string(), thePrefix);
@@ -626,6 +660,7 @@ void listEntries(const zqtc::string& theDirectory, zqtc::string& thePrefix,
       theFile(aNormalName.data(), aNormalName.size());
     }
   }
+  return true;
 }
 
 // The order of theName, a path that begins with a directory part of
@@ -700,27 +735,31 @@ class FileNames {
 }  // namespace
 
 void listDir(const zqtc::string& theDirectory, zqtc::vector<zqtc::string>& theFiles,
-             zqtc::vector<zqtc::string>& theDirectories) {
+             zqtc::vector<zqtc::string>& theDirectories, bool* theFound) {
   const PerfTrace::Scope aTraceScope("sys::listDir()");
   // Each entry's path is concatPath of the directory and its name: the
   // directory part, its separator included, is the same for all of them.
   zqtc::string aPrefix;
-  listEntries(theDirectory, aPrefix, theDirectories,
-              [&](const char* theName, std::size_t theLength) {
-                zqtc::string aPath(aPrefix.size() + theLength, zqtc::allocator::get_default());
-                aPath.append(aPrefix).append(theName, theLength);
-                theFiles.push_back(std::move(aPath));
-              });
-  std::sort(theFiles.begin(), theFiles.end());
+  const bool aListed =
+      listEntries(theDirectory, aPrefix, theDirectories, theFound,
+                  [&](const char* theName, std::size_t theLength) {
+                    zqtc::string aPath(aPrefix.size() + theLength, zqtc::allocator::get_default());
+                    aPath.append(aPrefix).append(theName, theLength);
+                    theFiles.push_back(std::move(aPath));
+                  });
+  if (aListed) std::sort(theFiles.begin(), theFiles.end());
 }
 
 void listDir(const zqtc::string& theDirectory, const SortedNames& theKnown,
-             zqtc::vector<zqtc::string>& theFiles, zqtc::vector<zqtc::string>& theDirectories) {
+             zqtc::vector<zqtc::string>& theFiles, zqtc::vector<zqtc::string>& theDirectories,
+             bool* theFound) {
   const PerfTrace::Scope aTraceScope("sys::listDir()");
   zqtc::string aPrefix;
   FileNames aNames;
-  listEntries(theDirectory, aPrefix, theDirectories,
-              [&](const char* theName, std::size_t theLength) { aNames.add(theName, theLength); });
+  if (!listEntries(
+          theDirectory, aPrefix, theDirectories, theFound,
+          [&](const char* theName, std::size_t theLength) { aNames.add(theName, theLength); }))
+    return;
   // The paths share their directory part: in the order of the names. The
   // known paths in the directory stand together in byte order, from the
   // first not before the directory part, and are walked alongside.

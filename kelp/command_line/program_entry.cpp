@@ -5,6 +5,7 @@
 #include "kelp/base/interruption.h"
 #include "kelp/base/names.h"
 #include "kelp/base/neighbour_services.h"
+#include "kelp/base/perf_trace.h"
 #include "kelp/base/run_logs.h"
 #include "kelp/base/sys.h"
 #include "kelp/command_line/dispatcher.h"
@@ -80,6 +81,8 @@ void runCommand() {
     setParameterFlag(parameters::jsonRequest());
     setParameterFlag(parameters::jsonResponse());
   }
+  // Only a run that renders the trace keeps recording it.
+  PerfTrace::setRecording(isParameterSet(parameters::perfTrace()));
   dispatchAction();
   if (isParameterSet(parameters::perfTrace())) {
     zqtc::string anXml;

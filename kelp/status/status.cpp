@@ -338,17 +338,19 @@ bool beforeAsDirectory(const zqtc::string& theFirst, const zqtc::string& theSeco
 // the trees of its subdirectories are taken in turn by the name each
 // begins with, so that no sort or merge of the whole is needed.
 // A file whose path is one of theKnown (when given) gets a copy of that
-// name.
+// name. With theFound, a path that names no directory adds nothing and
+// sets *theFound false (sys::listDir).
 void walkDirectory(const zqtc::string& theDirectory, bool theRecursive, const NameSet* theKnown,
-                   zqtc::vector<zqtc::string>& theFiles,
-                   zqtc::vector<zqtc::string>& theDirectories) {
+                   zqtc::vector<zqtc::string>& theFiles, zqtc::vector<zqtc::string>& theDirectories,
+                   bool* theFound = nullptr) {
   zqtc::vector<zqtc::string> aFiles;  // sorted by the listing
   zqtc::vector<zqtc::string> aSubdirectories;
   if (theKnown != nullptr) {
-    sys::listDir(theDirectory, *theKnown, aFiles, aSubdirectories);
+    sys::listDir(theDirectory, *theKnown, aFiles, aSubdirectories, theFound);
   } else {
-    sys::listDir(theDirectory, aFiles, aSubdirectories);
+    sys::listDir(theDirectory, aFiles, aSubdirectories, theFound);
   }
+  if (theFound != nullptr && !*theFound) return;
   theDirectories.push_back(theDirectory);
   if (!theRecursive || aSubdirectories.empty()) {
     // Mostly a package's one directory: its files are taken over whole.
@@ -373,10 +375,10 @@ void walkDirectory(const zqtc::string& theDirectory, bool theRecursive, const Na
 }
 
 void collectFsFiles(const zqtc::string& theDirectory, bool theRecursive, const NameSet* theKnown,
-                    NameSet& theFiles, NameSet& theDirectories) {
+                    NameSet& theFiles, NameSet& theDirectories, bool* theFound = nullptr) {
   zqtc::vector<zqtc::string> aFiles;
   zqtc::vector<zqtc::string> aDirectories;
-  walkDirectory(theDirectory, theRecursive, theKnown, aFiles, aDirectories);
+  walkDirectory(theDirectory, theRecursive, theKnown, aFiles, aDirectories, theFound);
   // The files come in byte order; the directories are few.
   theFiles.insertSharing(aFiles.begin(), aFiles.end());
   theDirectories.insert(std::make_move_iterator(aDirectories.begin()),
@@ -388,9 +390,11 @@ void collectFsFiles(const zqtc::string& theDirectory, bool theRecursive, const N
 void collectFsFilesOfPackage(const zqtc::string& thePackage, bool theRecursive,
                              const NameSet* theKnown, NameSet& theFiles, NameSet& theDirectories) {
   const PerfTrace::Scope aTraceScope("collect_fs_files::operator()");
-  const zqtc::string aDirectory = packageDirectory(thePackage);
-  if (sys::dirExists(aDirectory))
-    collectFsFiles(aDirectory, theRecursive, theKnown, theFiles, theDirectories);
+  // A package without a directory has no files: the listing says so, no
+  // look before it.
+  bool aFound = false;
+  collectFsFiles(packageDirectory(thePackage), theRecursive, theKnown, theFiles, theDirectories,
+                 &aFound);
 }
 
 }  // namespace

@@ -378,10 +378,13 @@ ORVEX_Retcode ResultSet::fetchAbsoluteForward(std::int64_t position) noexcept {
 }
 
 ORVEX_Retcode ResultSet::initiatePrefetch() noexcept {
-  if (!m_prefetch.isEnabled() || m_prefetch.isPending() || !m_chunkUsable) return ORVEX_OK;
+  if (!m_prefetch.isEnabled() || !m_chunkUsable) return ORVEX_OK;
+  // Every row of a result passes here: the prefetch point, which most rows
+  // lie before, is looked at first.
   const FetchChunk& c = *m_currentChunk;
-  if (c.getCurrentRowNumber() < m_prefetch.getNextPosToPrefetch() || c.isLast() ||
-      c.isClosedOnServer() || c.getCurrentOffset() + m_rowSetSize >= c.getChunkSize()) {
+  if (c.getCurrentRowNumber() < m_prefetch.getNextPosToPrefetch()) return ORVEX_OK;
+  if (m_prefetch.isPending() || c.isLast() || c.isClosedOnServer() ||
+      c.getCurrentOffset() + m_rowSetSize >= c.getChunkSize()) {
     return ORVEX_OK;
   }
   std::int64_t size = m_fetchSize;

@@ -2,7 +2,9 @@
 // row size the result set expects. The expectation starts from the
 // columns' size estimate and follows the rows that arrive: each chunk's
 // average row size counts 9 twentieths, the history 10, the estimate 1,
-// so that one unusual chunk moves it only partly.
+// so that one unusual chunk moves it only partly. A chunk made current is
+// weighed when the fetch size is next read (most results are read whole
+// from their first chunk and never ask).
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -26,6 +28,21 @@ constexpr std::uint64_t ALL_WEIGHTS = ESTIMATE_WEIGHT + CHUNK_WEIGHT + HISTORY_W
 }  // namespace
 
 void ResultSet::updateDynamicFetchSize() noexcept {
+  // A chunk made current before is weighed first, as it came first.
+  if (!m_chunkWeighed) weighLastChunk();
+  const bool rows = m_chunkUsable && m_currentChunk != nullptr;
+  weighChunk(rows ? m_currentChunk->getChunkSize() : 0,
+             rows && m_currentChunk->hasRowData()
+                 ? static_cast<std::uint32_t>(m_currentChunk->resultData().getBufferLength())
+                 : std::uint32_t{0});
+}
+
+void ResultSet::weighLastChunk() noexcept {
+  m_chunkWeighed = true;
+  weighChunk(m_chunkRows, m_chunkBytes);
+}
+
+void ResultSet::weighChunk(std::int64_t rows, std::uint32_t bytes) noexcept {
   MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::updateDynamicFetchSize");
   const TranslatorArray* columns = m_fetchInfo != nullptr ? m_fetchInfo->getColumns() : nullptr;
   const std::uint64_t estimate =
@@ -34,12 +51,8 @@ void ResultSet::updateDynamicFetchSize() noexcept {
           : 0;
   trace.argument("estRowSizeFromDescribe", estimate);
   if (m_weightedAvgRowSize == 0) m_weightedAvgRowSize = estimate;
-  if (!m_chunkUsable || m_currentChunk == nullptr || m_currentChunk->getChunkSize() <= 0) return;
-  const FetchChunk& chunk = *m_currentChunk;
-  const auto bytes = chunk.hasRowData()
-                         ? static_cast<std::uint32_t>(chunk.resultData().getBufferLength())
-                         : std::uint32_t{0};
-  const std::uint64_t average = bytes / static_cast<std::uint64_t>(chunk.getChunkSize());
+  if (rows <= 0) return;
+  const std::uint64_t average = bytes / static_cast<std::uint64_t>(rows);
   trace.argument("avgRowSize", average);
   if (average == 0) {
     setFetchSizeFromRowSize(estimate);
@@ -55,6 +68,8 @@ void ResultSet::updateDynamicFetchSize() noexcept {
 
 void ResultSet::setFetchSizeFromRowSize(std::uint64_t rowSize) noexcept {
   MethodTraceScope trace(connection().home.traceRuntime(), "ResultSet::setFetchSizeFromRowSize");
+  // A chunk not yet weighed would set the size over this one later.
+  if (!m_chunkWeighed) weighLastChunk();
   if (rowSize == 0) {
     m_fetchSize = 1;
     return;

@@ -49,8 +49,14 @@ FetchChunk* FetchChunk::create(ResultSetOwner& owner, std::int32_t kind, std::in
   zqtc::allocator& allocator = c.home.getAllocator();
   const bool rows = part.getPartKind() == P::partKindCode(P::PartKind::RESULTSET);
   const std::size_t needed = P::PartHeader::SIZE + part.getReadableLength();
+  // A lent buffer (the connection's packet-size request buffer, which its
+  // cache keeps anyway) is taken however little of it the part fills: the
+  // chunk holds one packet, as a chunk of a full FETCH does, and gives it
+  // back to the cache when it ends; an owned one only when the part fills
+  // half of it.
   const bool mayTakeReply =
-      reply != nullptr && 2 * std::uint64_t{needed} >= reply->getBufferCapacity();
+      reply != nullptr && (reply->getBufferLender() != nullptr ||
+                           2 * std::uint64_t{needed} >= reply->getBufferCapacity());
   const bool mayReuse = previous != nullptr && previous->m_resultData.getCopySize() >= needed;
   // The copy of the last rows of a result, which no later chunk will
   // want to take over, lies behind the chunk in its block, unless the

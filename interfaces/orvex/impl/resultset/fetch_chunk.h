@@ -14,11 +14,15 @@
 //   takes over the copy block of the chunk it replaces when that block is
 //   large enough. The copy of a part that says it holds the last rows
 //   (which no later chunk takes over) lies in the chunk's own block
-//   instead, when it needs a new one. A part that fills at least half of the reply it came in
-//   is not copied: the chunk takes that reply's buffer (received once,
-//   read where it was received) and gives it back to its owner when it is
-//   destroyed; a smaller part is copied, so that a small result does not
-//   hold a whole packet-size buffer.
+//   instead, when it needs a new one. A part that came in a buffer the
+//   connection lent (its packet-size request buffer), or that fills at
+//   least half of the reply it came in, is not copied: the chunk takes that
+//   reply's buffer (received once, read where it was received) and gives
+//   it back to its owner when it is destroyed (a lent one to the
+//   connection's cache, for its next request). A chunk so holds at most
+//   one packet, the buffer a FETCH reply is received in; a smaller part of
+//   a buffer of its own is copied, so that the chunk does not hold a block
+//   mostly empty that the connection would not reuse.
 // * A chunk of a COLUMN RESULT or ROWSLOTIMAGE RESULT part has its window
 //   but no rows: every setRow and move on it fails without error flag.
 // * Rows beyond the statement's maximum rows are not part of a forward
@@ -57,8 +61,8 @@ class FetchChunk {
   // bytes count in the owner's profile counters 30 and 31. `previous` (may
   // be null) lends its copy block when large enough. `reply` (may be
   // null) is the reply `part` lies in: the chunk takes its buffer, leaving
-  // it without, when the part fills at least half of it (see the class
-  // comment). Null when memory runs out (nothing counted then is undone:
+  // it without, when the connection lent it or the part fills at least
+  // half of it (see the class comment). Null when memory runs out (nothing counted then is undone:
   // the owner counts what arrived).
   static FetchChunk* create(ResultSetOwner& owner, std::int32_t kind, std::int64_t position,
                             const Communication::Protocol::Part& part, std::int32_t connectionId,

@@ -1,7 +1,7 @@
 // The window of a chunk of rows: where it lies for each kind and
 // position, what maximum rows cut off, which positions it contains and
 // how the current row moves in it; the copy's reuse, the reply buffer a
-// large part is read from, and the chunks without rows.
+// large part or a lent buffer is read from, and the chunks without rows.
 #include "interfaces/orvex/impl/resultset/fetch_chunk.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
+#include "interfaces/orvex/impl/protocol/testing/packet_connection_doubles.h"
 #include "interfaces/orvex/impl/resultset/testing/result_set_fixture.h"
 #include "interfaces/orvex/sql_type.h"
 
@@ -217,27 +218,37 @@ TEST(FetchChunk, TheLastRowsLieInTheChunksBlock) {
   EXPECT_EQ(f.allocator.live_blocks(), before + 2);
 }
 
-TEST(FetchChunk, APartFillingHalfItsReplyIsReadFromTheReplyBufferASmallerOneIsCopied) {
+// A reply buffer the connection lent (its packet-size request buffer) is
+// read from however little of it the part fills, and goes back to the
+// connection when the chunk ends; a buffer of the reply's own only when the
+// part fills half of it.
+TEST(FetchChunk, APartFillingHalfItsReplyOrALentBufferIsReadFromTheReplyBufferASmallerOneIsCopied) {
   struct Case {
     const char* what;
     std::size_t capacity;  // of the reply buffer; the part takes 16 + 50 bytes
+    bool lent;             // by the connection, else the reply's own
     bool taken;
   };
   const Case cases[] = {
-      {"the part is the whole reply", 66, true},
-      {"the part fills half the buffer", 132, true},
-      {"the part fills less than half", 133, false},
+      {"the part is the whole reply", 66, false, true},
+      {"the part fills half the buffer", 132, false, true},
+      {"the part fills less than half", 133, false, false},
+      {"the part fills less than half of a lent buffer", 133, true, true},
+      {"the part fills a sixteenth of a lent buffer", 16 * 66, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ChunkFixture f;
+    testing::FakePacketConnection lender(f.allocator);
+    lender.packetSize = c.capacity;
     P::testing::PartBuffer rows(50, intRows(10), 10);
     rows.bytes[0] = P::partKindCode(P::PartKind::RESULTSET);
     auto* buffer = static_cast<std::uint8_t*>(zqtc::allocator::allocate(f.allocator, c.capacity));
     std::memcpy(buffer, rows.bytes.data(), 66);
     ReplyPacket reply;
-    reply.assign(buffer, c.capacity, &f.allocator, nullptr, 0, 1);
-    const P::Part part(buffer, buffer + c.capacity);
+    reply.assign(buffer, c.lent ? 66 : c.capacity, &f.allocator, c.lent ? &lender : nullptr,
+                 c.lent ? c.capacity : 0, 1);
+    const P::Part part(buffer, buffer + (c.lent ? 66 : c.capacity));
     f.chunks.push_back(FetchChunk::create(f.owner, FetchChunk::FIRST_ROWS, 1, part, 1, 0, -1,
                                           nullptr, f.info, RESULT_SET_FORWARD_ONLY, &reply));
     FetchChunk& k = *f.chunks.back();
@@ -251,6 +262,13 @@ TEST(FetchChunk, APartFillingHalfItsReplyIsReadFromTheReplyBufferASmallerOneIsCo
     ASSERT_TRUE(k.setRow(10, error));
     EXPECT_EQ(0, std::memcmp(k.resultData().getData(), intRows(10).data(), 50));
     EXPECT_EQ(f.owner.counters[ResultSetOwner::FETCHED_ROWS_COUNTER], 10u);
+    // A lent buffer goes back to the connection, whole, when the chunk ends.
+    FetchChunk::destroy(&k);
+    f.chunks.pop_back();
+    if (c.lent) {
+      EXPECT_EQ(lender.released, std::vector<std::uint64_t>{c.capacity});
+      EXPECT_EQ(lender.cachedBuffer, buffer);
+    }
   }
 }
 

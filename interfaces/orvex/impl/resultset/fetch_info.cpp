@@ -4,7 +4,6 @@
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/protocol_vocabulary.h"
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
-#include "interfaces/orvex/impl/resultset/column_field_length.h"
 #include "interfaces/orvex/impl/resultset/result_set_owner.h"
 #include "interfaces/orvex/impl/resultset/result_set_trace.h"
 #include "interfaces/orvex/impl/resultset/retcode_from_error.h"
@@ -35,14 +34,10 @@ FetchInfo::FetchInfo(ResultSetOwner& owner, const Session::ResultSetId& id,
       connection_(owner.ownerConnection()),
       id_(id),
       columns_(columns),
-      borrowed_(borrowed) {
+      borrowed_(borrowed),
+      hasLOBColumns_(columns != nullptr && columns->hasLOBColumns()) {
   MethodTraceScope trace(connection_.home.traceRuntime(), "FetchInfo::FetchInfo");
   trace.argument("resultsetid", [this](zqtc::ostream& out) { printResultSetId(out, id_); });
-  if (columns_ != nullptr) {
-    for (std::uint32_t i = 0; i < columns_->size(); ++i) {
-      if (isLOBFieldTypeCode(columns_->typeCodes()[i])) hasLOBColumns_ = true;
-    }
-  }
 }
 
 FetchInfo::~FetchInfo() {

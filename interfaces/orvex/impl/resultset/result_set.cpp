@@ -252,7 +252,7 @@ ORVEX_Retcode ResultSet::setFetchSize(std::int64_t fetchSize) noexcept {
   const StatementSettings& settings = connection().settings.sessionSettings();
   std::int64_t n = fetchSize;
   if (!settings.supports32BitFetchSize && n > DEFAULT_FETCH_SIZE) n = DEFAULT_FETCH_SIZE;
-  const std::int64_t before = m_fetchSize;
+  const std::int64_t before = currentFetchSize();
   if (n > 0) {
     m_fetchSize = n;
     m_dynamicFetchSize = false;

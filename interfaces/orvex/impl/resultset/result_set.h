@@ -179,7 +179,7 @@ class ResultSet final : public ConnectionItem,
   RowSet* getRowSet() noexcept;
   // Clears the error list; the first entry of the row status array.
   std::int32_t* getRowStatus() noexcept;
-  std::int64_t getFetchSize() const noexcept { return m_fetchSize; }
+  std::int64_t getFetchSize() noexcept { return currentFetchSize(); }
   // Negative: 1, nothing changes. Else the size (32767 at most unless the
   // server takes 32-bit sizes); 0 turns the dynamic fetch size on again
   // (or takes FETCHSIZE).
@@ -301,6 +301,7 @@ class ResultSet final : public ConnectionItem,
 
   // ---- Dynamic fetch size (dynamic_fetch_size.cpp) ----
 
+  // Weighs the current chunk's rows into the row size now.
   void updateDynamicFetchSize() noexcept;
   void setFetchSizeFromRowSize(std::uint64_t rowSize) noexcept;
 
@@ -402,6 +403,17 @@ class ResultSet final : public ConnectionItem,
   void addReplayHash(const ReplySegment& segment) noexcept;
 
  private:
+  // The fetch size, the last chunk made current weighed in first
+  // (dynamic_fetch_size.cpp).
+  std::int64_t currentFetchSize() noexcept {
+    if (!m_chunkWeighed) weighLastChunk();
+    return m_fetchSize;
+  }
+  void weighLastChunk() noexcept;
+  // Weighs a chunk of `rows` rows of `bytes` bytes into the row size and
+  // sets the fetch size by it; without rows it only starts the row size at
+  // the columns' estimate.
+  void weighChunk(std::int64_t rows, std::uint32_t bytes) noexcept;
   // ConversionSettings.
   std::uint8_t dataFormatVersion() const noexcept override;
   std::int32_t sqlMode() const noexcept override;
@@ -443,10 +455,16 @@ class ResultSet final : public ConnectionItem,
   std::uint64_t m_bindingType = 0;
   zqtc::vector<ColumnBinding> m_bindings;  // entry i binds column i + 1
   bool m_rowNotFound;
-  std::int64_t m_fetchSize = DEFAULT_FETCH_SIZE;
+  std::int64_t m_fetchSize = DEFAULT_FETCH_SIZE;  // read through currentFetchSize()
   std::int64_t m_largestChunkSize = 1;
   bool m_dynamicFetchSize = true;
   std::uint64_t m_weightedAvgRowSize = 0;
+  // The rows and bytes of the last chunk made current, not yet weighed into
+  // the row size (m_chunkWeighed false): most results never fetch again,
+  // so a chunk is weighed only when the fetch size is next read.
+  std::int64_t m_chunkRows = 0;
+  std::uint32_t m_chunkBytes = 0;
+  bool m_chunkWeighed = true;
   zqtc::short_vector<std::int32_t, 1> m_rowStatus;  // at least one entry
   std::uint32_t m_rowSetSize = 1;
   std::uint32_t m_previousRowSetSize = 1;

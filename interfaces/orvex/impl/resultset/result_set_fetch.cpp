@@ -34,10 +34,17 @@ ORVEX_Retcode ResultSet::setCurrentFetchChunk(FetchChunk* chunk) noexcept {
   m_chunkState = CHUNK_PRESENT;
   m_positionState = ON_ROW;
   m_currentChunk = chunk;
-  m_largestChunkSize = std::min(m_fetchSize, std::max(chunk->getChunkSize(), m_largestChunkSize));
+  m_largestChunkSize =
+      std::min(currentFetchSize(), std::max(chunk->getChunkSize(), m_largestChunkSize));
   updateRowsInResultSet();
   m_chunkUsable = true;
-  if (m_dynamicFetchSize) updateDynamicFetchSize();
+  if (m_dynamicFetchSize) {
+    m_chunkRows = chunk->getChunkSize();
+    m_chunkBytes = chunk->hasRowData()
+                       ? static_cast<std::uint32_t>(chunk->resultData().getBufferLength())
+                       : std::uint32_t{0};
+    m_chunkWeighed = false;
+  }
   return trace.returns(registerOpenLOBsOfFetchChunk());
 }
 
@@ -127,7 +134,7 @@ ORVEX_Retcode ResultSet::fetchFirst() noexcept {
     m_fetchFailed = true;
     return trace.returns(ORVEX_NOT_OK);
   }
-  std::int64_t size = m_fetchSize;
+  std::int64_t size = currentFetchSize();
   if (m_maxRows > 0) size = std::min(size, m_maxRows);
   ReplyPacket reply;
   const bool forwardOnly = m_resultSetType == RESULT_SET_FORWARD_ONLY;
@@ -165,7 +172,7 @@ ORVEX_Retcode ResultSet::fetchNextChunk() noexcept {
     }
   } else {
     const std::int64_t end = m_currentChunk != nullptr ? m_currentChunk->getEndIndex() : 0;
-    std::int64_t size = m_fetchSize;
+    std::int64_t size = currentFetchSize();
     if (m_resultSetType == RESULT_SET_FORWARD_ONLY && m_maxRows > 0) {
       size = std::min(size, m_maxRows - end + 1);
     }
@@ -337,7 +344,7 @@ ORVEX_Retcode ResultSet::fetchAbsoluteForward(std::int64_t position) noexcept {
     knownEnd = m_rowsInResultSet;
   }
   trace.argument("maxKnownEnd", knownEnd);
-  std::int64_t size = m_fetchSize;
+  std::int64_t size = currentFetchSize();
   if (m_maxRows > 0) size = std::min(size, m_maxRows);
   // A window that would reach past the known end is moved back to end
   // there, so that the rows before the position come with it.
@@ -378,13 +385,16 @@ ORVEX_Retcode ResultSet::fetchAbsoluteForward(std::int64_t position) noexcept {
 }
 
 ORVEX_Retcode ResultSet::initiatePrefetch() noexcept {
-  if (!m_prefetch.isEnabled() || m_prefetch.isPending() || !m_chunkUsable) return ORVEX_OK;
+  if (!m_prefetch.isEnabled() || !m_chunkUsable) return ORVEX_OK;
+  // Every row of a result passes here: the prefetch point, which most rows
+  // lie before, is looked at first.
   const FetchChunk& c = *m_currentChunk;
-  if (c.getCurrentRowNumber() < m_prefetch.getNextPosToPrefetch() || c.isLast() ||
-      c.isClosedOnServer() || c.getCurrentOffset() + m_rowSetSize >= c.getChunkSize()) {
+  if (c.getCurrentRowNumber() < m_prefetch.getNextPosToPrefetch()) return ORVEX_OK;
+  if (m_prefetch.isPending() || c.isLast() || c.isClosedOnServer() ||
+      c.getCurrentOffset() + m_rowSetSize >= c.getChunkSize()) {
     return ORVEX_OK;
   }
-  std::int64_t size = m_fetchSize;
+  std::int64_t size = currentFetchSize();
   if (m_maxRows > 0) size = std::min(size, m_maxRows + 1 - c.getEndIndex());
   const ConnectionTrace lines(connection().home.traceRuntime(), &connection().home);
   lines.line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_INFO, "Initiating prefetch ", size, " rows at pos ",

@@ -78,9 +78,12 @@ void ResultSetPrefetch::setNextPosToPrefetch(const FetchChunk& chunk) noexcept {
   const Session::ItemRoles& c = m_owner->ownerConnection();
   MethodTraceScope trace(c.home.traceRuntime(), "ResultSetPrefetch::setNextPosToPrefetch");
   if (!m_prefetchEnabled) return;
-  m_nextPosToPrefetch = chunk.getChunkSize() < MIN_PREFETCH_CHUNK
-                            ? NO_PREFETCH_POINT
-                            : chunk.getStartIndex() + chunk.getChunkSize() / 2;
+  // After the last rows, or once the server closed the cursor, there is
+  // nothing to prefetch.
+  m_nextPosToPrefetch =
+      chunk.getChunkSize() < MIN_PREFETCH_CHUNK || chunk.isLast() || chunk.isClosedOnServer()
+          ? NO_PREFETCH_POINT
+          : chunk.getStartIndex() + chunk.getChunkSize() / 2;
   ConnectionTrace(c.home.traceRuntime(), &c.home)
       .line(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG, "m_nextPosToPrefetch", "=", m_nextPosToPrefetch);
 }

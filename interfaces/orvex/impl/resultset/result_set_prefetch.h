@@ -73,7 +73,8 @@ class ResultSetPrefetch final : public Session::OutstandingPrefetch {
 
   // With prefetch enabled: `chunk` (the new current chunk) sets the point
   // from which the next prefetch may be sent: NO_PREFETCH_POINT for fewer
-  // than 50 rows, else its start + its row count / 2.
+  // than 50 rows, for the last rows of the result and for a chunk the
+  // server closed the cursor with, else its start + its row count / 2.
   void setNextPosToPrefetch(const FetchChunk& chunk) noexcept;
   // Counts the call; refused with runtime error 155 "cannot send prefetch
   // when a prefetch is already outstanding" unless idle; else the point

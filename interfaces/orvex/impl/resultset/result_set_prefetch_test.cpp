@@ -347,5 +347,43 @@ TEST(ResultSetPrefetch, IsOnlyForForwardOnlyResultsWithoutLOBColumnsWithPrefetch
   }
 }
 
+// A chunk sets a prefetch point halfway through its rows only when rows
+// follow it on the server and it is long enough to be worth it.
+TEST(ResultSetPrefetch, APointIsSetOnlyInAChunkThatRowsFollow) {
+  struct Case {
+    const char* what;
+    std::int32_t rows;
+    std::uint8_t attributes;
+    std::int64_t point;
+  };
+  const Case cases[] = {
+      {"100 rows, more to come", 100, 0, 51},
+      {"49 rows, more to come", 49, 0, ResultSetPrefetch::NO_PREFETCH_POINT},
+      {"the last 100 rows", 100, P::PartAttributes::LAST_PACKET,
+       ResultSetPrefetch::NO_PREFETCH_POINT},
+      {"100 rows the cursor was closed with", 100, P::PartAttributes::RESULTSET_CLOSED,
+       ResultSetPrefetch::NO_PREFETCH_POINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResultSetFixture f;
+    FetchInfo* info = f.fetchInfo(f.columns({P::testing::columnOf(ORVEX_SQLTYPE_VARCHAR1, 10)}));
+    {
+      ResultSetPrefetch p(f.owner, info, RESULT_SET_FORWARD_ONLY);
+      ASSERT_TRUE(p.isEnabled());
+      FetchChunk* chunk = FetchChunk::create(
+          f.owner, FetchChunk::NEXT_ROWS, 1,
+          f.rowsPart(Bytes(static_cast<std::size_t>(c.rows), 0), c.rows, c.attributes), 1, 0, -1,
+          nullptr, info, RESULT_SET_FORWARD_ONLY);
+      ASSERT_NE(chunk, nullptr);
+      p.setNextPosToPrefetch(*chunk);
+      EXPECT_EQ(p.getNextPosToPrefetch(), c.point);
+      FetchChunk::destroy(chunk);
+    }
+    info->~FetchInfo();
+    zqtc::allocator::deallocate(f.allocator, info);
+  }
+}
+
 }  // namespace
 }  // namespace ORVEX

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
+#include "interfaces/orvex/impl/resultset/column_field_length.h"
 #include "interfaces/orvex/impl/resultset/column_size_estimate.h"
 #include "zqt/base/exception.h"
 
@@ -35,6 +36,7 @@ void TranslatorArray::clear() noexcept {
   descriptions_.clear();
   nameArea_ = 0;
   estimatedRowSize_ = 0;
+  lobColumns_ = false;
   keepable_ = false;
 }
 
@@ -99,6 +101,7 @@ void TranslatorArray::assign(TranslatorArray& source) {
   }
   nameArea_ = source.nameArea_;
   estimatedRowSize_ = source.estimatedRowSize_;
+  lobColumns_ = source.lobColumns_;
   if (!source.shared_) {
     source.shared_ = true;
     shared_ = false;
@@ -132,6 +135,7 @@ bool TranslatorArray::addTranslator(Conversion::TranslatorRef translator) noexce
     return false;
   }
   estimatedRowSize_ += getEstimatedColumnSize(*translator);
+  lobColumns_ = lobColumns_ || isLOBFieldTypeCode(typeCodes_.back());
   translator.release();  // the array owns it now (unless shared)
   return true;
 }

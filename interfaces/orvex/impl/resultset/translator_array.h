@@ -53,10 +53,12 @@ class TranslatorArray final : public Session::KeptColumns {
 
   // When the array owns its translators, destroys each (a null entry is
   // passed over); then empties both lists (their storage is kept) and sets
-  // the estimated row size to 0. The ownership flag stays.
+  // the estimated row size to 0 (and no LOB column). The ownership flag
+  // stays.
   void clear() noexcept;
   // Nothing for `source` == this. Else clears this array and takes copies
-  // of the source's translator pointers, type codes and estimated row size;
+  // of the source's translator pointers, type codes, estimated row size
+  // and LOB flag;
   // when the source owned its translators this array owns them now and
   // the source is marked shared, else this array is marked shared too.
   // Raises zqtc::bad_alloc (this array then empty, the source unchanged).
@@ -82,6 +84,8 @@ class TranslatorArray final : public Session::KeptColumns {
   // The type codes, one per translator: [typeCodes(), typeCodes() + size()).
   const std::int32_t* typeCodes() const noexcept { return typeCodes_.data(); }
   std::int64_t getEstimatedRowSize() const noexcept { return estimatedRowSize_; }
+  // True when a type code is a LOB's (column_field_length.h).
+  bool hasLOBColumns() const noexcept { return lobColumns_; }
 
   // True when the array describes the columns of `part`: as many
   // translators as descriptors, and for each column the same type code,
@@ -124,6 +128,7 @@ class TranslatorArray final : public Session::KeptColumns {
   zqtc::vector<Translator*> translators_;  // owned unless shared_
   zqtc::vector<std::int32_t> typeCodes_;   // one per translator
   std::int64_t estimatedRowSize_ = 0;
+  bool lobColumns_ = false;                  // a type code is a LOB's
   zqtc::vector<std::uint8_t> descriptions_;  // the kept part: header and readable data
   std::uint32_t nameArea_ = 0;               // of the kept part
   bool keepable_ = false;                    // markKeepable's verdict, until cleared

@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "interfaces/orvex/impl/protocol/metadata_parts.h"
 #include "interfaces/orvex/impl/protocol/testing/result_set_replies.h"
@@ -117,6 +118,41 @@ TEST(TranslatorArray, AnEncryptedColumnIsListedAsItsVarbinaryField) {
       a.make(ORVEX_SQLTYPE_INT, 10, std::make_shared<Conversion::testing::TestCipher>(2))));
   EXPECT_EQ(array.typeCodes()[0], ORVEX_SQLTYPE_VARBINARY);
   EXPECT_EQ(array.getEstimatedRowSize(), 5);  // still by its own type
+}
+
+// Whether a column is a LOB, by the type codes listed (an encrypted LOB is
+// listed as its VARBINARY field); kept by assignment, gone with clear.
+TEST(TranslatorArray, KnowsWhetherAListedTypeCodeIsALob) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> types;
+    bool encryptLast;
+    bool lob;
+  };
+  const Case cases[] = {
+      {"no column", {}, false, false},
+      {"INT and VARCHAR", {ORVEX_SQLTYPE_INT, ORVEX_SQLTYPE_VARCHAR1}, false, false},
+      {"a BLOB after an INT", {ORVEX_SQLTYPE_INT, ORVEX_SQLTYPE_BLOB}, false, true},
+      {"an NCLOB before an INT", {ORVEX_SQLTYPE_NCLOB, ORVEX_SQLTYPE_INT}, false, true},
+      {"an encrypted BLOB", {ORVEX_SQLTYPE_INT, ORVEX_SQLTYPE_BLOB}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArrayFixture a;
+    TranslatorArray array(a.f.allocator);
+    for (std::size_t i = 0; i < c.types.size(); ++i) {
+      const bool encrypt = c.encryptLast && i + 1 == c.types.size();
+      ASSERT_TRUE(array.addTranslator(
+          a.make(c.types[i], 10,
+                 encrypt ? std::make_shared<Conversion::testing::TestCipher>(2) : nullptr)));
+    }
+    EXPECT_EQ(array.hasLOBColumns(), c.lob);
+    TranslatorArray copy(a.f.allocator);
+    copy.assign(array);
+    EXPECT_EQ(copy.hasLOBColumns(), c.lob);
+    copy.clear();
+    EXPECT_FALSE(copy.hasLOBColumns());
+  }
 }
 
 TEST(TranslatorArray, NoMemoryDestroysTheTranslatorAndChangesNothing) {

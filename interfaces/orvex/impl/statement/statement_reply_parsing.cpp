@@ -61,11 +61,12 @@ class ReplyParse {
         c_(statement.connection_),
         trace_(trace),
         callerColumns_(callerColumns),
-        furtherParts_(c_.home.getAllocator()),
-        furtherKeys_(c_.home.getAllocator()),
-        furtherArrays_(c_.home.getAllocator()),
-        options_(c_.home.getAllocator()),
-        replay_(c_.home.getAllocator()) {}
+        allocator_(c_.home.getAllocator()),
+        furtherParts_(allocator_),
+        furtherKeys_(allocator_),
+        furtherArrays_(allocator_),
+        options_(allocator_),
+        replay_(allocator_) {}
   ReplyParse(const ReplyParse&) = delete;
   ReplyParse& operator=(const ReplyParse&) = delete;
   // Gives back every array built here that no result set took.
@@ -106,6 +107,7 @@ class ReplyParse {
   const Session::StatementRoles& c_;
   const MethodTraceScope& trace_;
   TranslatorArray* callerColumns_;  // not owned
+  zqtc::allocator& allocator_;      // the connection's
   std::int16_t functionCode_ = 0;
   P::Part firstPart_;
   bool hasFirstPart_ = false;
@@ -186,7 +188,7 @@ ORVEX_Retcode ReplyParse::takeMetadata(const P::Part& part, bool* describe) {
       return ORVEX_OK;
     }
   }
-  TranslatorArray* array = newArray(c_.home.getAllocator());
+  TranslatorArray* array = newArray(allocator_);
   if (first) {
     built_ = array;
     firstArray_ = array;
@@ -263,9 +265,8 @@ ORVEX_Retcode ReplyParse::readPart(const P::Part& part, bool* describe, std::int
         furtherKeys_.push_back(key);
       }
       ++idCount_;
-      sqlTrace(c_.home, TRACE_LEVEL_INFO, [&](zqtc::ostream& out) {
-        printResultSetId(out << "RESULTSET ID:", key) << '\n';
-      });
+      sqlTrace(c_.home, TRACE_LEVEL_INFO,
+               [&](zqtc::ostream& out) { printResultSetId(out << "RESULTSET ID:", key) << '\n'; });
       break;
     }
     case P::PartKind::TABLE_LOCATION:
@@ -325,7 +326,7 @@ ORVEX_Retcode ReplyParse::create(const Session::ResultSetId& key, TranslatorArra
   ResultSet::CachedView cachedView;
   s_.getCachedViewTimestamp(options_, key, cachedView);
   bool hasHash = false;
-  zqtc::string hash(c_.home.getAllocator());
+  zqtc::string hash(allocator_);
   s_.retrieveWorkloadReplayResultHash(replay_, key, hasHash, hash);
   return s_.createResultSet(key, array, shared, part, rowNotFound, closed, cachedView, hasHash,
                             hash);

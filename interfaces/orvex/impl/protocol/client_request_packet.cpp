@@ -250,11 +250,26 @@ std::int32_t RequestPacket::addStatementContext(RequestSegment& segment,
                                                 std::int64_t queryTimeout, bool prepare) noexcept {
   const StatementSequenceInfo& info = connection.getStatementSequenceInfo();
   if (!info.hasInfo()) return P::PartStatus::OK;
+  using E = P::StatementContextEnum;
+  const bool prepareFlag =
+      prepare && segment.getMessageType() == static_cast<std::uint8_t>(P::MessageType::PREPARE);
+  if (!prepareFlag && queryTimeout <= 0 && info.length() <= P::MAX_OPTION_STRING) {
+    // The sequence info alone, as most requests send it: the part written
+    // whole. Where it does not fit, the steps below leave what they always
+    // left.
+    std::uint8_t head[P::TEXT_OPTION_HEAD];
+    P::writeTextOptionHead(head, static_cast<std::uint8_t>(E::StatementSequenceInfo),
+                           P::OptionType::BSTRING, info.length());
+    if (segment.addWholePart(P::partKindCode(P::PartKind::STATEMENT_CONTEXT), 1, head, sizeof head,
+                             info.data(), info.length()) == P::PartStatus::OK) {
+      statementContextSetCount_ = info.getSetCount();
+      return P::PartStatus::OK;
+    }
+  }
   P::StatementContextPart context(segment.addPart(P::partKindCode(P::PartKind::STATEMENT_CONTEXT)));
   if (!context.isValid()) return P::PartStatus::SEGMENT_PART_FAILED;
   const std::int32_t count = context.getArgumentCount();
   const std::int32_t length = context.getBufferLength();
-  using E = P::StatementContextEnum;
   bool complete = true;
   const auto counted = [&context, &complete](std::int32_t status) {
     if (status == P::PartStatus::OK) {
@@ -264,10 +279,7 @@ std::int32_t RequestPacket::addStatementContext(RequestSegment& segment,
     }
   };
   counted(context.addBStringOption(E::StatementSequenceInfo, info.data(), info.length()));
-  if (complete && prepare &&
-      segment.getMessageType() == static_cast<std::uint8_t>(P::MessageType::PREPARE)) {
-    counted(context.addTinyIntOption(E::Flags, 2));
-  }
+  if (complete && prepareFlag) counted(context.addTinyIntOption(E::Flags, 2));
   if (complete && queryTimeout > 0) counted(context.addBigIntOption(E::QueryTimeout, queryTimeout));
   if (!complete) {
     context.setArgumentCount(count);

@@ -185,19 +185,25 @@ TEST(ClientRequestSegment, StatementContextOptionsFollowTypeFlagAndTimeout) {
     std::uint8_t type;
     bool prepare;
     std::int64_t timeout;
-    const char* options;
+    const char* options;  // the part's header line and its options
   };
   const Case cases[] = {
-      {PREPARE, true, 0, "option 1 33 AB\noption 4 1 2\n"},
-      {PREPARE, false, 0, "option 1 33 AB\n"},
-      {EXECUTE, true, 5, "option 1 33 AB\noption 5 4 5\n"},
+      {PREPARE, true, 0, "arguments=2\ndata 01210100AB040102\noption 1 33 AB\noption 4 1 2\n"},
+      {PREPARE, false, 0, "arguments=1\ndata 01210100AB\noption 1 33 AB\n"},
+      {EXECUTE, false, 0, "arguments=1\ndata 01210100AB\noption 1 33 AB\n"},
+      {EXECUTE, true, 5,
+       "arguments=2\ndata 01210100AB05040500000000000000\noption 1 33 AB\noption 5 4 5\n"},
   };
   for (const Case& c : cases) {
     Request r;
     const std::uint8_t info = 0xAB;
     r.connection.sequenceInfo.assign(&info, 1);
     ASSERT_TRUE(r.addSegment(c.type, 0, c.timeout, c.prepare).isValid());
-    EXPECT_NE(r.describe().find(c.options), std::string::npos) << r.describe();
+    EXPECT_NE(r.describe().find(std::string("part kind=39 attributes=0 ") + c.options),
+              std::string::npos)
+        << r.describe();
+    // The request holds the connection's sequence info as it stands now.
+    EXPECT_EQ(r.packet.getStatementContextSetCount(), r.connection.sequenceInfo.getSetCount());
   }
   Request brisc;
   const std::uint8_t info = 0xAB;

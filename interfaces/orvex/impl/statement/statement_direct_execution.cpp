@@ -301,14 +301,15 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
     }
     text = &converted;
   }
-  P::Part command = segment.addPart(P::partKindCode(P::PartKind::COMMAND));
+  // The text is the COMMAND part's one argument, its length known: the
+  // part is written whole.
   const auto length = static_cast<std::uint64_t>(text->byteLength());
-  if (!command.isValid() || command.getFreeSpace() < length ||
-      command.addArgument(text->buffer(), static_cast<std::uint32_t>(length)) != 0) {
+  if (length > P::PartHeader::MAX_BUFFER_SIZE ||
+      segment.addWholePart(P::partKindCode(P::PartKind::COMMAND), 1, nullptr, 0, text->buffer(),
+                           static_cast<std::uint32_t>(length)) != P::PartStatus::OK) {
     error.setRuntimeError(*this, RuntimeError::NO_SPACE_IN_REQUEST_PACKET);
     return trace.returns(ORVEX_NOT_OK);
   }
-  segment.closePart(command);
   if (!addCommandInfo(segment, error)) return trace.returns(ORVEX_NOT_OK);
   // A PREPARE runs nothing, so it commits nothing.
   segment.setCommit(autoCommit && !prepare ? 1 : 0);

@@ -257,11 +257,12 @@ std::int32_t RequestPacket::addStatementContext(RequestSegment& segment,
     // The sequence info alone, as most requests send it: the part written
     // whole. Where it does not fit, the steps below leave what they always
     // left.
-    std::uint8_t head[P::TEXT_OPTION_HEAD];
-    P::writeTextOptionHead(head, static_cast<std::uint8_t>(E::StatementSequenceInfo),
-                           P::OptionType::BSTRING, info.length());
-    if (segment.addWholePart(P::partKindCode(P::PartKind::STATEMENT_CONTEXT), 1, head, sizeof head,
-                             info.data(), info.length()) == P::PartStatus::OK) {
+    std::int32_t status = P::PartStatus::OK;
+    if (std::uint8_t* at = segment.addWholePart(P::partKindCode(P::PartKind::STATEMENT_CONTEXT), 1,
+                                                P::TEXT_OPTION_HEAD + info.length(), status)) {
+      P::writeTextOptionHead(at, static_cast<std::uint8_t>(E::StatementSequenceInfo),
+                             P::OptionType::BSTRING, info.length());
+      std::memcpy(at + P::TEXT_OPTION_HEAD, info.data(), info.length());
       statementContextSetCount_ = info.getSetCount();
       return P::PartStatus::OK;
     }

@@ -103,19 +103,24 @@ void RequestSegment::closePart(Part& part) noexcept {
   grow(*this, f, paddedLength);
 }
 
-std::int32_t RequestSegment::addWholePart(std::uint8_t kind, std::int16_t argumentCount,
-                                          const void* head, std::uint32_t headLength,
-                                          const void* bytes, std::uint32_t length) noexcept {
+std::uint8_t* RequestSegment::addWholePart(std::uint8_t kind, std::int16_t argumentCount,
+                                           std::uint32_t length, std::int32_t& status) noexcept {
   const SegmentFrame f = frameOf(*this);
-  if (!f.sound || argumentCount < 0) return PartStatus::REFUSED;
-  if (getNumberOfParts() >= SegmentHeader::MAX_PARTS) return PartStatus::TOO_MANY_PARTS;
-  const std::uint64_t n = std::uint64_t{headLength} + length;
-  const std::uint64_t paddedLength = padded(n);
+  if (!f.sound || argumentCount < 0) {
+    status = PartStatus::REFUSED;
+    return nullptr;
+  }
+  if (getNumberOfParts() >= SegmentHeader::MAX_PARTS) {
+    status = PartStatus::TOO_MANY_PARTS;
+    return nullptr;
+  }
+  const std::uint64_t paddedLength = padded(length);
   // addPart's room for the header, closePart's for the padded data; the
   // buffer size addPart announces then holds the data.
   const std::uint64_t free = f.usableVarpart - f.varpartLength;
-  if (free < PartHeader::SIZE + paddedLength || n > PartHeader::MAX_BUFFER_SIZE) {
-    return PartStatus::BUFFER_FULL;
+  if (free < PartHeader::SIZE + paddedLength || length > PartHeader::MAX_BUFFER_SIZE) {
+    status = PartStatus::BUFFER_FULL;
+    return nullptr;
   }
   std::uint8_t* header = getPacket().getBuffer() + f.offsetInBuffer + f.segmentLength;
   const std::uint64_t bufferSize =
@@ -124,15 +129,14 @@ std::int32_t RequestSegment::addWholePart(std::uint8_t kind, std::int16_t argume
   header[PartHeader::PART_ATTRIBUTES] = 0;
   storeInt16(header + PartHeader::ARGUMENT_COUNT, argumentCount);
   storeInt32(header + PartHeader::BIG_ARGUMENT_COUNT, 0);
-  storeInt32(header + PartHeader::BUFFER_LENGTH, static_cast<std::int32_t>(n));
+  storeInt32(header + PartHeader::BUFFER_LENGTH, static_cast<std::int32_t>(length));
   storeInt32(header + PartHeader::BUFFER_SIZE, static_cast<std::int32_t>(bufferSize));
   std::uint8_t* data = header + PartHeader::SIZE;
-  if (headLength != 0) std::memcpy(data, head, headLength);
-  if (length != 0) std::memcpy(data + headLength, bytes, length);
-  std::memset(data + n, 0, paddedLength - n);
+  for (std::uint64_t i = length; i < paddedLength; ++i) data[i] = 0;
   setNumberOfParts(static_cast<std::uint16_t>(getNumberOfParts() + 1));
   grow(*this, f, PartHeader::SIZE + paddedLength);
-  return PartStatus::OK;
+  status = PartStatus::OK;
+  return data;
 }
 
 void RequestSegment::discardPart(Part& part) noexcept {

@@ -48,18 +48,19 @@ class RequestSegment : public Segment {
   // header bytes zeroed. Nothing unless `part` is the segment's last part.
   void discardPart(Part& part) noexcept;
 
-  // A part of `kind` written whole and closed: `argumentCount` arguments
-  // (0 to 32,767), its data the `headLength` bytes at `head` followed by
-  // the `length` bytes at `bytes` (either may be null with length 0), then
-  // its zero padding. It takes the room addPart, the part's writers and
-  // closePart would give it and comes out byte for byte as theirs (buffer
-  // size included), in one check of the segment instead of one per step.
-  // 1 no segment, 2 no room for 16 bytes and the padded data (or data
-  // beyond the largest buffer size), 3 too many parts, each with nothing
-  // written; else 0.
-  std::int32_t addWholePart(std::uint8_t kind, std::int16_t argumentCount, const void* head,
-                            std::uint32_t headLength, const void* bytes,
-                            std::uint32_t length) noexcept;
+  // A part of `kind` of `length` data bytes and `argumentCount` arguments
+  // (0 to 32,767), closed at once: its header and the zero padding after
+  // its data written, the padded part added to the segment and the
+  // packet, and the address of its data returned, where the caller writes
+  // the `length` bytes before it adds anything else. It takes the room
+  // addPart, the part's writers and closePart would give it and comes out
+  // byte for byte as theirs (buffer size included), in one check of the
+  // segment instead of one per step. Null with `status` 1 no segment, 2 no
+  // room for 16 bytes and the padded data (or data beyond the largest
+  // buffer size), 3 too many parts, each with nothing written; else
+  // `status` 0.
+  std::uint8_t* addWholePart(std::uint8_t kind, std::int16_t argumentCount, std::uint32_t length,
+                             std::int32_t& status) noexcept;
 
   // ---- Lengths ----
 

@@ -2,6 +2,7 @@
 // parts added and closed, the adders of whole parts and the PROFILE times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -148,7 +149,9 @@ TEST(RequestSegmentAdders, ReportTheReasonOfARefusal) {
       {"FETCHOPTIONS", [](RequestSegment& s) { return s.addFetchOptionsPart(5); }, 3, 1, 1},
       {"whole part",
        [](RequestSegment& s) {
-         return s.addWholePart(static_cast<std::uint8_t>(PartKind::COMMAND), 1, nullptr, 0, "x", 1);
+         std::int32_t status = PartStatus::OK;
+         s.addWholePart(static_cast<std::uint8_t>(PartKind::COMMAND), 1, 1, status);
+         return status;
        },
        3, 2, 1},
   };
@@ -202,8 +205,9 @@ TEST(RequestSegmentAdders, WriteAndCloseTheirParts) {
             "data \n");
 }
 
-// A part written whole comes out as the steps it stands for leave it: added,
-// its head and bytes appended, its arguments counted, closed. Where those
+// A part written whole (its data written by the caller at the address it
+// gives) comes out as the steps it stands for leave it: added, its head
+// and bytes appended, its arguments counted, closed. Where those
 // steps cannot hold the data, the whole part is refused and nothing of it
 // is written. Each case starts a segment (after a part of 5 bytes, when
 // `partBefore`) in a buffer of `size` bytes filled with 0xAA.
@@ -259,12 +263,18 @@ TEST(RequestSegmentParts, AWholePartIsWhatItsStepsWrite) {
 
     RequestBuffer whole(c.size);
     RequestSegment s = start(whole);
-    const std::int32_t status =
-        s.addWholePart(kind, c.arguments, c.head != 0 ? head : nullptr, c.head, bytes, c.length);
+    std::int32_t status = PartStatus::REFUSED;
+    std::uint8_t* data = s.addWholePart(kind, c.arguments, c.head + c.length, status);
     if (fits) {
-      EXPECT_EQ(status, PartStatus::OK);
+      ASSERT_EQ(status, PartStatus::OK);
+      ASSERT_EQ(data, whole.bytes.data() + (reference.getOffsetInBuffer() +
+                                            static_cast<std::size_t>(reference.getSegmentLength()) -
+                                            padded(c.head + c.length)));
+      std::copy(head, head + c.head, data);
+      std::copy(bytes, bytes + c.length, data + c.head);
       EXPECT_EQ(whole.bytes, stepwise.bytes);
     } else {
+      EXPECT_EQ(data, nullptr);
       EXPECT_EQ(status, PartStatus::BUFFER_FULL);
       EXPECT_EQ(whole.bytes, before);
     }

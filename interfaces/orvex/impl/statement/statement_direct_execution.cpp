@@ -304,12 +304,16 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
   // The text is the COMMAND part's one argument, its length known: the
   // part is written whole.
   const auto length = static_cast<std::uint64_t>(text->byteLength());
-  if (length > P::PartHeader::MAX_BUFFER_SIZE ||
-      segment.addWholePart(P::partKindCode(P::PartKind::COMMAND), 1, nullptr, 0, text->buffer(),
-                           static_cast<std::uint32_t>(length)) != P::PartStatus::OK) {
+  std::int32_t status = P::PartStatus::OK;
+  std::uint8_t* command = length > P::PartHeader::MAX_BUFFER_SIZE
+                              ? nullptr
+                              : segment.addWholePart(P::partKindCode(P::PartKind::COMMAND), 1,
+                                                     static_cast<std::uint32_t>(length), status);
+  if (command == nullptr) {
     error.setRuntimeError(*this, RuntimeError::NO_SPACE_IN_REQUEST_PACKET);
     return trace.returns(ORVEX_NOT_OK);
   }
+  if (length != 0) std::memcpy(command, text->buffer(), static_cast<std::size_t>(length));
   if (!addCommandInfo(segment, error)) return trace.returns(ORVEX_NOT_OK);
   // A PREPARE runs nothing, so it commits nothing.
   segment.setCommit(autoCommit && !prepare ? 1 : 0);

@@ -229,6 +229,7 @@ TEST(RequestSegmentParts, AWholePartIsWhatItsStepsWrite) {
       {"a head and bytes", 256, false, 4, 13, 1},
       {"a head alone", 256, false, 4, 0, 2},
       {"after another part", 256, true, 4, 20, 1},
+      {"in a varpart of no multiple of 8", 256 + 5, false, 0, 9, 1},
       {"filling the varpart", FRAME + 16 + 24, false, 0, 24, 1},
       {"filling it with padding", FRAME + 16 + 24, false, 3, 18, 1},
       {"a byte beyond it", FRAME + 16 + 24, false, 0, 25, 1},

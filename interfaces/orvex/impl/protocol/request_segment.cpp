@@ -123,6 +123,16 @@ std::uint8_t* RequestSegment::addWholePart(std::uint8_t kind, std::int16_t argum
     return nullptr;
   }
   std::uint8_t* header = getPacket().getBuffer() + f.offsetInBuffer + f.segmentLength;
+  std::uint8_t* data = writeWholePart(header, kind, argumentCount, length, free);
+  setNumberOfParts(static_cast<std::uint16_t>(getNumberOfParts() + 1));
+  grow(*this, f, PartHeader::SIZE + paddedLength);
+  status = PartStatus::OK;
+  return data;
+}
+
+std::uint8_t* RequestSegment::writeWholePart(std::uint8_t* header, std::uint8_t kind,
+                                             std::int16_t argumentCount, std::uint32_t length,
+                                             std::uint64_t free) noexcept {
   const std::uint64_t bufferSize =
       std::min<std::uint64_t>(alignedDown(free) - PartHeader::SIZE, PartHeader::MAX_BUFFER_SIZE);
   header[PartHeader::PART_KIND] = kind;
@@ -132,10 +142,8 @@ std::uint8_t* RequestSegment::addWholePart(std::uint8_t kind, std::int16_t argum
   storeInt32(header + PartHeader::BUFFER_LENGTH, static_cast<std::int32_t>(length));
   storeInt32(header + PartHeader::BUFFER_SIZE, static_cast<std::int32_t>(bufferSize));
   std::uint8_t* data = header + PartHeader::SIZE;
+  const std::uint64_t paddedLength = padded(length);
   for (std::uint64_t i = length; i < paddedLength; ++i) data[i] = 0;
-  setNumberOfParts(static_cast<std::uint16_t>(getNumberOfParts() + 1));
-  grow(*this, f, PartHeader::SIZE + paddedLength);
-  status = PartStatus::OK;
   return data;
 }
 

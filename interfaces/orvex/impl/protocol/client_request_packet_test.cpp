@@ -294,6 +294,9 @@ TEST(ClientRequestSegment, StartComesOutAsItsStepsLeaveIt) {
       r.connection.sessionContextSent = true;
       r.connection.addPhysical(1).sessionContextPending = false;
     }
+    // Bytes not yet written hold no zeros: padding left out shows.
+    std::fill(r.packet.getBuffer() + 32 + r.packet.getVarpartLength(),
+              r.packet.getBuffer() + r.packet.getSize(), std::uint8_t{0xAA});
     std::vector<std::uint8_t> info(c.infoLength);
     for (std::size_t i = 0; i < info.size(); ++i) info[i] = static_cast<std::uint8_t>(0xA0 + i);
     if (!info.empty()) r.connection.sequenceInfo.assign(info.data(), info.size());

@@ -142,8 +142,9 @@ std::uint8_t* RequestSegment::writeWholePart(std::uint8_t* header, std::uint8_t 
   storeInt32(header + PartHeader::BUFFER_LENGTH, static_cast<std::int32_t>(length));
   storeInt32(header + PartHeader::BUFFER_SIZE, static_cast<std::int32_t>(bufferSize));
   std::uint8_t* data = header + PartHeader::SIZE;
-  const std::uint64_t paddedLength = padded(length);
-  for (std::uint64_t i = length; i < paddedLength; ++i) data[i] = 0;
+  // The padding is the end of the data's last 8-byte word: that word is
+  // zeroed whole, and the caller's bytes then take their share of it.
+  if (length != 0) std::memset(data + padded(length) - 8, 0, 8);
   return data;
 }
 

@@ -63,8 +63,9 @@ class RequestSegment : public Segment {
                              std::int32_t& status) noexcept;
   // The bytes addWholePart writes for such a part at `header`, where
   // `free` varpart bytes (at least 16 + length rounded up to 8) are free
-  // before it: the header and the padding after the data. The address of
-  // the data. Changes no length: the caller adds the part.
+  // before it: the header and the padding after the data (the data's last
+  // 8-byte word zeroed, so the data is written after). The address of the
+  // data. Changes no length: the caller adds the part.
   static std::uint8_t* writeWholePart(std::uint8_t* header, std::uint8_t kind,
                                       std::int16_t argumentCount, std::uint32_t length,
                                       std::uint64_t free) noexcept;

@@ -232,8 +232,7 @@ ORVEX_Retcode Statement::sendSQL(std::int32_t connectionId, const EncodedString&
           : 50;
   const std::uint64_t required = static_cast<std::uint64_t>(textLength > 0 ? textLength : 0) +
                                  DROPPED_STATEMENT_ID_SIZE * lazyDrops + REQUEST_OVERHEAD;
-  const std::uint64_t packetSize = c.requests.packetSize();
-  if (c.requests.getRequestPacket(packet, error, required > packetSize ? required : 0) != 0) {
+  if (c.requests.getRequestPacketFor(packet, error, required) != 0) {
     return trace.returns(ORVEX_NOT_OK);
   }
   return trace.returns(

@@ -316,6 +316,9 @@ class Connection final : public ORVEX::Connection,
     return sessionSide_.translatorSettings(StatementSettingsView::translatorSettings());
   }
   std::uint64_t packetSize() const noexcept override;
+  // With one look-up of the anchor for its packet size and limit.
+  std::int32_t getRequestPacketFor(RequestPacket& packet, Error& error,
+                                   std::uint64_t required) noexcept override;
   // The send step fills the holes where it cannot send around them.
   bool sendsBorrowedBytes() const noexcept override { return true; }
   bool lastFailureWasReceive() const noexcept override {

@@ -31,6 +31,14 @@ std::int32_t Connection::getRequestPacket(RequestPacket& packet, Error& error,
   return getRequestPacket(packet, error, size, anchor.get());
 }
 
+std::int32_t Connection::getRequestPacketFor(RequestPacket& packet, Error& error,
+                                             std::uint64_t required) noexcept {
+  const Handle anchor = this->anchor();
+  const std::uint64_t packetSize =
+      anchor ? anchor->getPacketSize() : PhysicalConnection::MIN_PACKET_SIZE;
+  return getRequestPacket(packet, error, required > packetSize ? required : 0, anchor.get());
+}
+
 std::int32_t Connection::getRequestPacket(RequestPacket& packet, Error& error, std::uint64_t size,
                                           const PhysicalConnection* anchor) noexcept {
   packet.releaseBuffer();

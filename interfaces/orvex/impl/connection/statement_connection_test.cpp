@@ -98,6 +98,31 @@ TYPED_TEST(StatementConnectionContract, RequestsAreBuiltWithinTheLimitAndSent) {
   this->fixture.checkRoundTrip(reply);
 }
 
+// A request's buffer is of the packet size, unless the request needs more;
+// within the limit.
+TYPED_TEST(StatementConnectionContract, ARequestBufferIsThePacketSizeOrWhatTheRequestNeeds) {
+  const Session::StatementRoles c = this->fixture.roles();
+  Error error(c.home.getAllocator());
+  const std::uint64_t size = c.requests.packetSize();
+  const std::uint64_t limit = c.requests.packetConnection().getPacketSizeLimit();
+  ASSERT_GT(limit, size + 8);
+  struct Case {
+    std::uint64_t required;
+    std::uint64_t bufferSize;  // 0: refused
+  };
+  const Case cases[] = {
+      {0, size},     {100, size}, {size, size}, {size + 1, size + 1}, {size + 8, size + 8},
+      {limit + 1, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.required);
+    RequestPacket request(c.home.traceRuntime(), c.home.getAllocator());
+    EXPECT_EQ(c.requests.getRequestPacketFor(request, error, k.required), k.bufferSize == 0);
+    EXPECT_EQ(request.getSize(), k.bufferSize);
+    EXPECT_EQ(error.getErrorCode(), k.bufferSize == 0 ? -10924 : 0);
+    error.clear();
+  }
+}
+
 TYPED_TEST(StatementConnectionContract, CursorsAreNamedInTurnAndEndWithTheirTransaction) {
   const Session::StatementRoles c = this->fixture.roles();
   EncodedString name(ORVEX_StringEncodingType::Ascii, c.home.getAllocator());

@@ -38,6 +38,12 @@ class StatementRequests {
   // The packet size of the connection's physical connections (the
   // anchor's), 1,048,576 while there is none.
   virtual std::uint64_t packetSize() const noexcept = 0;
+  // getRequestPacket of a buffer for a request of `required` bytes: of
+  // the packet size, or of `required` bytes where the packet size is less.
+  virtual std::int32_t getRequestPacketFor(RequestPacket& packet, Error& error,
+                                           std::uint64_t required) noexcept {
+    return getRequestPacket(packet, error, required > packetSize() ? required : 0);
+  }
   // The physical connection a request on a server object of physical
   // connection `connectionId` (a cursor, a locator) is sent on, joined to
   // the current transaction (`isForWriteCommand`: a write command); 0 with

@@ -89,24 +89,39 @@ RequestSegment RequestPacket::addSegment(std::uint8_t messageType, bool commit, 
                                          std::int32_t physicalConnectionId,
                                          std::int64_t queryTimeout, bool prepare) noexcept {
   ORVEX_METHOD_TRACE(trace, runtime_, "RequestPacket::addSegment");
-  RequestSegment segment = P::RequestPacket::addSegment(messageType);
   PhysicalConnectionHandle physical = connection.findConnection(physicalConnectionId);
+  const bool sessionContext = connection.needsSessionContext() && physicalConnectionId != 0;
+  const bool statementContext =
+      messageType != static_cast<std::uint8_t>(P::MessageType::BRISC_STREAM);
+  // Without a SESSION CONTEXT to send (none needed, or sent and not
+  // pending) the STATEMENT CONTEXT is the segment's first part: the two
+  // are started in one go where they can be.
+  const bool contextFirst =
+      statementContext && (!sessionContext || (physical && !physical->isSessionContextPending() &&
+                                               connection.isSessionContextSent()));
+  const auto traceTimeout = [&] {
+    if (!connection.isQueryTimeoutSupported()) return;
+    if (zqtc::ostream* out = detail(trace)) {
+      *out << "QUERY TIMEOUT: " << queryTimeout << '\n';
+      out->flush();
+    }
+  };
+  if (contextFirst) traceTimeout();
+  RequestSegment segment;
+  const bool started = contextFirst && startWithStatementContext(segment, messageType, connection,
+                                                                 queryTimeout, prepare);
+  if (!started) segment = P::RequestPacket::addSegment(messageType);
   if (!segment.isValid()) return RequestSegment();
   segment.setCommit(commit ? 1 : 0);
   SentParts sent;
 
-  if (connection.needsSessionContext() && physicalConnectionId != 0) {
+  if (!started && sessionContext) {
     if (!physical) return segment;
     if (!addSessionContext(segment, connection, physical, trace, sent)) return segment;
   }
 
-  if (messageType != static_cast<std::uint8_t>(P::MessageType::BRISC_STREAM)) {
-    if (connection.isQueryTimeoutSupported()) {
-      if (zqtc::ostream* out = detail(trace)) {
-        *out << "QUERY TIMEOUT: " << queryTimeout << '\n';
-        out->flush();
-      }
-    }
+  if (!started && statementContext) {
+    if (!contextFirst) traceTimeout();
     addStatementContext(segment, connection, queryTimeout, prepare);
   }
 
@@ -245,16 +260,64 @@ bool RequestPacket::addSessionContext(RequestSegment& segment, PacketConnection&
   return true;
 }
 
+namespace {
+
+// True when the STATEMENT CONTEXT of a segment of `messageType` holds the
+// sequence info `info` alone: no prepare flag and no query timeout, and an
+// info that fits one option.
+bool sequenceInfoAlone(const StatementSequenceInfo& info, std::uint8_t messageType,
+                       std::int64_t queryTimeout, bool prepare) noexcept {
+  return !(prepare && messageType == static_cast<std::uint8_t>(P::MessageType::PREPARE)) &&
+         queryTimeout <= 0 && info.length() <= P::MAX_OPTION_STRING;
+}
+
+}  // namespace
+
+bool RequestPacket::startWithStatementContext(RequestSegment& segment, std::uint8_t messageType,
+                                              PacketConnection& connection,
+                                              std::int64_t queryTimeout, bool prepare) noexcept {
+  const StatementSequenceInfo& info = connection.getStatementSequenceInfo();
+  if (!info.hasInfo() || !sequenceInfoAlone(info, messageType, queryTimeout, prepare)) {
+    return false;
+  }
+  std::uint8_t* at = P::RequestPacket::addSegmentWithWholePart(
+      messageType, P::partKindCode(P::PartKind::STATEMENT_CONTEXT), 1,
+      P::TEXT_OPTION_HEAD + info.length(), segment);
+  if (at == nullptr) return false;
+  P::writeTextOptionHead(at,
+                         static_cast<std::uint8_t>(P::StatementContextEnum::StatementSequenceInfo),
+                         P::OptionType::BSTRING, info.length());
+  std::memcpy(at + P::TEXT_OPTION_HEAD, info.data(), info.length());
+  statementContextSetCount_ = info.getSetCount();
+  return true;
+}
+
 std::int32_t RequestPacket::addStatementContext(RequestSegment& segment,
                                                 PacketConnection& connection,
                                                 std::int64_t queryTimeout, bool prepare) noexcept {
   const StatementSequenceInfo& info = connection.getStatementSequenceInfo();
   if (!info.hasInfo()) return P::PartStatus::OK;
+  using E = P::StatementContextEnum;
+  const bool prepareFlag =
+      prepare && segment.getMessageType() == static_cast<std::uint8_t>(P::MessageType::PREPARE);
+  if (sequenceInfoAlone(info, segment.getMessageType(), queryTimeout, prepare)) {
+    // The sequence info alone, as most requests send it: the part written
+    // whole. Where it does not fit, the steps below leave what they always
+    // left.
+    std::int32_t status = P::PartStatus::OK;
+    if (std::uint8_t* at = segment.addWholePart(P::partKindCode(P::PartKind::STATEMENT_CONTEXT), 1,
+                                                P::TEXT_OPTION_HEAD + info.length(), status)) {
+      P::writeTextOptionHead(at, static_cast<std::uint8_t>(E::StatementSequenceInfo),
+                             P::OptionType::BSTRING, info.length());
+      std::memcpy(at + P::TEXT_OPTION_HEAD, info.data(), info.length());
+      statementContextSetCount_ = info.getSetCount();
+      return P::PartStatus::OK;
+    }
+  }
   P::StatementContextPart context(segment.addPart(P::partKindCode(P::PartKind::STATEMENT_CONTEXT)));
   if (!context.isValid()) return P::PartStatus::SEGMENT_PART_FAILED;
   const std::int32_t count = context.getArgumentCount();
   const std::int32_t length = context.getBufferLength();
-  using E = P::StatementContextEnum;
   bool complete = true;
   const auto counted = [&context, &complete](std::int32_t status) {
     if (status == P::PartStatus::OK) {
@@ -264,10 +327,7 @@ std::int32_t RequestPacket::addStatementContext(RequestSegment& segment,
     }
   };
   counted(context.addBStringOption(E::StatementSequenceInfo, info.data(), info.length()));
-  if (complete && prepare &&
-      segment.getMessageType() == static_cast<std::uint8_t>(P::MessageType::PREPARE)) {
-    counted(context.addTinyIntOption(E::Flags, 2));
-  }
+  if (complete && prepareFlag) counted(context.addTinyIntOption(E::Flags, 2));
   if (complete && queryTimeout > 0) counted(context.addBigIntOption(E::QueryTimeout, queryTimeout));
   if (!complete) {
     context.setArgumentCount(count);

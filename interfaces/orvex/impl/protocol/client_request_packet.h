@@ -158,6 +158,13 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
   void giveBack() noexcept;
   // Sets the view on `buffer` of `size` bytes (or none).
   void view(std::uint8_t* buffer, std::size_t size) noexcept;
+  // Starts `segment` with a STATEMENT CONTEXT of the connection's sequence
+  // info alone in one go, byte for byte as starting the segment and
+  // addStatementContext leave it: true. False, with nothing written, where
+  // the part would hold anything else or either would not fit.
+  bool startWithStatementContext(RequestSegment& segment, std::uint8_t messageType,
+                                 PacketConnection& connection, std::int64_t queryTimeout,
+                                 bool prepare) noexcept;
   // The PROFILE part with both times -1; taken out again when its options
   // do not fit.
   void addProfile(RequestSegment& segment) noexcept;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -185,25 +187,139 @@ TEST(ClientRequestSegment, StatementContextOptionsFollowTypeFlagAndTimeout) {
     std::uint8_t type;
     bool prepare;
     std::int64_t timeout;
-    const char* options;
+    const char* options;  // the part's header line and its options
   };
   const Case cases[] = {
-      {PREPARE, true, 0, "option 1 33 AB\noption 4 1 2\n"},
-      {PREPARE, false, 0, "option 1 33 AB\n"},
-      {EXECUTE, true, 5, "option 1 33 AB\noption 5 4 5\n"},
+      {PREPARE, true, 0, "arguments=2\ndata 01210100AB040102\noption 1 33 AB\noption 4 1 2\n"},
+      {PREPARE, false, 0, "arguments=1\ndata 01210100AB\noption 1 33 AB\n"},
+      {EXECUTE, false, 0, "arguments=1\ndata 01210100AB\noption 1 33 AB\n"},
+      {EXECUTE, true, 5,
+       "arguments=2\ndata 01210100AB05040500000000000000\noption 1 33 AB\noption 5 4 5\n"},
   };
   for (const Case& c : cases) {
     Request r;
     const std::uint8_t info = 0xAB;
     r.connection.sequenceInfo.assign(&info, 1);
     ASSERT_TRUE(r.addSegment(c.type, 0, c.timeout, c.prepare).isValid());
-    EXPECT_NE(r.describe().find(c.options), std::string::npos) << r.describe();
+    EXPECT_NE(r.describe().find(std::string("part kind=39 attributes=0 ") + c.options),
+              std::string::npos)
+        << r.describe();
+    // The request holds the connection's sequence info as it stands now.
+    EXPECT_EQ(r.packet.getStatementContextSetCount(), r.connection.sequenceInfo.getSetCount());
   }
   Request brisc;
   const std::uint8_t info = 0xAB;
   brisc.connection.sequenceInfo.assign(&info, 1);
   ASSERT_TRUE(brisc.addSegment(BRISC, 0).isValid());
   EXPECT_EQ(brisc.kinds(), std::vector<int>{});
+}
+
+// The start of a segment (its header and a STATEMENT CONTEXT) as the steps
+// of a request view leave it, built on `bytes`, a copy of the packet
+// before addSegment: the reference that addSegment's start, written in one
+// go where it can be, must match byte for byte.
+void startByTheSteps(std::vector<std::uint8_t>& bytes, std::uint8_t type, bool commit,
+                     bool scrollable, const StatementSequenceInfo& info, std::int64_t timeout,
+                     bool prepare) {
+  P::RequestPacket view(bytes.data(), bytes.size());
+  RequestSegment s = view.addSegment(type);
+  if (!s.isValid()) return;
+  s.setCommit(commit ? 1 : 0);
+  if (type != BRISC && info.hasInfo()) {
+    using E = P::StatementContextEnum;
+    P::StatementContextPart context(s.addPart(P::partKindCode(P::PartKind::STATEMENT_CONTEXT)));
+    if (context.isValid()) {
+      bool complete = true;
+      const auto counted = [&](std::int32_t status) {
+        if (complete && status == P::PartStatus::OK) context.incrementArgumentCount();
+        complete = complete && status == P::PartStatus::OK;
+      };
+      counted(context.addBStringOption(E::StatementSequenceInfo, info.data(), info.length()));
+      if (complete && prepare && type == PREPARE) counted(context.addTinyIntOption(E::Flags, 2));
+      if (complete && timeout > 0) counted(context.addBigIntOption(E::QueryTimeout, timeout));
+      if (!complete) {
+        context.setArgumentCount(0);
+        context.setBufferLength(0);
+      }
+      s.closePart(context);
+    }
+  }
+  if (scrollable) s.setCommandOptions(P::CommandOptions::SCROLLABLE_CURSOR);
+}
+
+TEST(ClientRequestSegment, StartComesOutAsItsStepsLeaveIt) {
+  struct Case {
+    const char* name;
+    std::uint8_t type;
+    bool commit;
+    bool scrollable;
+    std::uint32_t infoLength;  // 0: no sequence info
+    std::int64_t timeout;
+    bool prepare;
+    std::int64_t room;  // varpart bytes beyond segment header, part header and padded info
+    bool segmentBefore;
+    bool sessionContextNeeded;  // needed, but sent and no longer pending
+  };
+  const Case cases[] = {
+      {"execute", EXECUTE, false, false, 5, 0, false, 4000, false, false},
+      {"commit and scroll flags", EXECUTE, true, true, 12, 0, false, 4000, false, false},
+      {"info a multiple of 8 with its head", EXECUTE, false, false, 4, 0, false, 4000, false,
+       false},
+      {"long info", EXECUTE, false, false, 1000, 0, false, 4000, false, false},
+      {"prepare without its flag", PREPARE, false, false, 3, 0, false, 4000, false, false},
+      {"prepare with its flag", PREPARE, false, false, 3, 0, true, 4000, false, false},
+      {"query timeout", EXECUTE, false, false, 3, 30, false, 4000, false, false},
+      {"no sequence info", EXECUTE, true, false, 0, 0, false, 4000, false, false},
+      {"bulk stream", BRISC, false, false, 3, 0, false, 4000, false, false},
+      {"exact room", EXECUTE, false, false, 9, 0, false, 0, false, false},
+      {"exact room, an odd varpart size", EXECUTE, false, false, 9, 0, false, 5, false, false},
+      {"room 8 bytes short", EXECUTE, false, false, 9, 0, false, -8, false, false},
+      {"room for the segment header alone", EXECUTE, false, false, 9, 0, false, -32, false, false},
+      {"no room for a segment", EXECUTE, false, false, 9, 0, false, -40, false, false},
+      {"second segment of the packet", EXECUTE, false, false, 7, 0, false, 4000, true, false},
+      {"second segment, exact room", EXECUTE, true, false, 7, 0, false, 0, true, false},
+      {"session context sent", EXECUTE, false, false, 6, 0, false, 4000, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t start = 24 + 16 + P::padded(4 + std::uint64_t{c.infoLength});
+    const std::uint64_t before = c.segmentBefore ? 24 : 0;
+    Request r(static_cast<std::uint64_t>(32 + static_cast<std::int64_t>(before + start) + c.room));
+    if (c.segmentBefore) {
+      ASSERT_TRUE(r.addSegment(EXECUTE, 0).isValid());
+      ASSERT_EQ(r.packet.getVarpartLength(), 24u);
+    }
+    if (c.sessionContextNeeded) {
+      r.connection.needsContext = true;
+      r.connection.sessionContextSent = true;
+      r.connection.addPhysical(1).sessionContextPending = false;
+    }
+    // Bytes not yet written hold no zeros: padding left out shows.
+    std::fill(r.packet.getBuffer() + 32 + r.packet.getVarpartLength(),
+              r.packet.getBuffer() + r.packet.getSize(), std::uint8_t{0xAA});
+    std::vector<std::uint8_t> info(c.infoLength);
+    for (std::size_t i = 0; i < info.size(); ++i) info[i] = static_cast<std::uint8_t>(0xA0 + i);
+    if (!info.empty()) r.connection.sequenceInfo.assign(info.data(), info.size());
+    std::vector<std::uint8_t> expected(r.packet.getBuffer(),
+                                       r.packet.getBuffer() + r.packet.getSize());
+    startByTheSteps(expected, c.type, c.commit, c.scrollable, r.connection.sequenceInfo, c.timeout,
+                    c.prepare);
+    const std::uint32_t countBefore = r.packet.getStatementContextSetCount();
+    RequestSegment s = r.packet.addSegment(c.type, c.commit, c.scrollable, r.connection,
+                                           c.sessionContextNeeded ? 1 : 0, c.timeout, c.prepare);
+    EXPECT_EQ(s.isValid(), c.room >= -32);
+    const std::vector<std::uint8_t> got(r.packet.getBuffer(),
+                                        r.packet.getBuffer() + r.packet.getSize());
+    ASSERT_EQ(got.size(), expected.size());
+    const auto differs = std::mismatch(got.begin(), got.end(), expected.begin()).first;
+    // The offset of the first byte that differs (the buffer size: none).
+    EXPECT_EQ(differs - got.begin(), static_cast<std::ptrdiff_t>(got.size())) << r.describe();
+    EXPECT_EQ(r.describe().find("fault"), std::string::npos) << r.describe();
+    // The count of the info written, and only of one written whole.
+    const bool written = s.isValid() && c.infoLength != 0 && c.type != BRISC && c.room >= 0;
+    EXPECT_EQ(r.packet.getStatementContextSetCount(),
+              written ? r.connection.sequenceInfo.getSetCount() : countBefore);
+  }
 }
 
 TEST(ClientRequestSegment, StatementContextThatDoesNotFitStandsEmpty) {

@@ -72,12 +72,10 @@ std::int32_t OptionValuePart::addText(std::uint8_t id, OptionType type, const vo
   if (n > MAX_OPTION_STRING) return PartStatus::REFUSED;
   // The id, the type, the length and the bytes in one area: an option that
   // does not fit leaves nothing of itself in the part.
-  std::uint8_t* at = appendArea(4 + n);
+  std::uint8_t* at = appendArea(TEXT_OPTION_HEAD + n);
   if (at == nullptr) return PartStatus::BUFFER_FULL;
-  at[0] = id;
-  at[1] = static_cast<std::uint8_t>(type);
-  storeInt16(at + 2, static_cast<std::int16_t>(n));
-  if (n != 0) std::memcpy(at + 4, bytes, n);
+  writeTextOptionHead(at, id, type, n);
+  if (n != 0) std::memcpy(at + TEXT_OPTION_HEAD, bytes, n);
   return PartStatus::OK;
 }
 

@@ -51,6 +51,19 @@ constexpr std::uint32_t fixedOptionSize(std::uint8_t type) noexcept {
   }
 }
 
+// The bytes a string option begins with: id, type and the int16 length.
+inline constexpr std::uint32_t TEXT_OPTION_HEAD = 4;
+
+// Writes the TEXT_OPTION_HEAD bytes of a string option of `type` with `n`
+// bytes (at most MAX_OPTION_STRING) at `at`, for a writer that places the
+// option's bytes itself.
+inline void writeTextOptionHead(std::uint8_t* at, std::uint8_t id, OptionType type,
+                                std::uint32_t n) noexcept {
+  at[0] = id;
+  at[1] = static_cast<std::uint8_t>(type);
+  storeInt16(at + 2, static_cast<std::int16_t>(n));
+}
+
 // True for the string types: STRING and BSTRING, and NSTRING where
 // `withNString` (single-line option parts).
 constexpr bool isStringOptionType(std::uint8_t type, bool withNString) noexcept {

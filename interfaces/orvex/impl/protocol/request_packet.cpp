@@ -50,6 +50,40 @@ RequestSegment RequestPacket::addSegment(std::uint8_t messageType) noexcept {
   return segment;
 }
 
+std::uint8_t* RequestPacket::addSegmentWithWholePart(std::uint8_t messageType, std::uint8_t kind,
+                                                     std::int16_t argumentCount,
+                                                     std::uint32_t length,
+                                                     RequestSegment& segment) noexcept {
+  segment = RequestSegment();
+  if (!hasHeader() || argumentCount < 0 || length > PartHeader::MAX_BUFFER_SIZE) return nullptr;
+  const std::uint64_t varpartLength = getVarpartLength();
+  const std::uint64_t usable =
+      std::min<std::uint64_t>(getVarpartSize(), getSize() - PacketHeader::SIZE);
+  const std::uint16_t segments = getNumberOfSegments();
+  const std::uint64_t partLength = PartHeader::SIZE + padded(length);
+  if (varpartLength > usable || usable - varpartLength < SegmentHeader::SIZE + partLength ||
+      segments == 0xFFFF) {
+    return nullptr;
+  }
+  RequestSegment fresh(Segment(*this, PacketHeader::SIZE + varpartLength));
+  if (!fresh.isValid()) return nullptr;
+  std::memset(fresh.getHeader(), 0, SegmentHeader::SIZE);
+  const std::uint64_t segmentLength = SegmentHeader::SIZE + partLength;
+  fresh.setSegmentLength(static_cast<std::int32_t>(segmentLength));
+  fresh.setSegmentOffset(static_cast<std::int32_t>(varpartLength));
+  fresh.setNumberOfParts(1);
+  fresh.setSegmentNumber(static_cast<std::int16_t>(segments + 1));
+  fresh.setSegmentKind(static_cast<std::uint8_t>(SegmentKind::CMD));
+  fresh.setMessageType(messageType);
+  std::uint8_t* data =
+      RequestSegment::writeWholePart(fresh.getHeader() + SegmentHeader::SIZE, kind, argumentCount,
+                                     length, usable - varpartLength - SegmentHeader::SIZE);
+  setNumberOfSegments(static_cast<std::uint16_t>(segments + 1));
+  setVarpartLength(static_cast<std::uint32_t>(varpartLength + segmentLength));
+  segment = fresh;
+  return data;
+}
+
 namespace {
 
 // Stores `value` into the BIGINT option `id` of `profile`.

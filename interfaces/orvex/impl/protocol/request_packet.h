@@ -39,6 +39,15 @@ class RequestPacket : public Packet {
   // length. None, with nothing written, when 24 varpart bytes are not free
   // or the packet already holds 65,535 segments.
   RequestSegment addSegment(std::uint8_t messageType) noexcept;
+  // addSegment and then RequestSegment::addWholePart of a first part of
+  // `kind`, `argumentCount` and `length` data bytes, byte for byte as the
+  // two leave it, in one check of the packet: `segment` is the new
+  // segment, and the address of the part's data is returned, where the
+  // caller writes the `length` bytes. Null, with nothing written and
+  // `segment` none, where either step would refuse.
+  std::uint8_t* addSegmentWithWholePart(std::uint8_t messageType, std::uint8_t kind,
+                                        std::int16_t argumentCount, std::uint32_t length,
+                                        RequestSegment& segment) noexcept;
 
   // Stores `first` into option 0 and `second` into option 1 of the first
   // segment's PROFILE part, each only when that option is a BIGINT: 0 when

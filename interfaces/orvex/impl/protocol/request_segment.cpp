@@ -103,6 +103,51 @@ void RequestSegment::closePart(Part& part) noexcept {
   grow(*this, f, paddedLength);
 }
 
+std::uint8_t* RequestSegment::addWholePart(std::uint8_t kind, std::int16_t argumentCount,
+                                           std::uint32_t length, std::int32_t& status) noexcept {
+  const SegmentFrame f = frameOf(*this);
+  if (!f.sound || argumentCount < 0) {
+    status = PartStatus::REFUSED;
+    return nullptr;
+  }
+  if (getNumberOfParts() >= SegmentHeader::MAX_PARTS) {
+    status = PartStatus::TOO_MANY_PARTS;
+    return nullptr;
+  }
+  const std::uint64_t paddedLength = padded(length);
+  // addPart's room for the header, closePart's for the padded data; the
+  // buffer size addPart announces then holds the data.
+  const std::uint64_t free = f.usableVarpart - f.varpartLength;
+  if (free < PartHeader::SIZE + paddedLength || length > PartHeader::MAX_BUFFER_SIZE) {
+    status = PartStatus::BUFFER_FULL;
+    return nullptr;
+  }
+  std::uint8_t* header = getPacket().getBuffer() + f.offsetInBuffer + f.segmentLength;
+  std::uint8_t* data = writeWholePart(header, kind, argumentCount, length, free);
+  setNumberOfParts(static_cast<std::uint16_t>(getNumberOfParts() + 1));
+  grow(*this, f, PartHeader::SIZE + paddedLength);
+  status = PartStatus::OK;
+  return data;
+}
+
+std::uint8_t* RequestSegment::writeWholePart(std::uint8_t* header, std::uint8_t kind,
+                                             std::int16_t argumentCount, std::uint32_t length,
+                                             std::uint64_t free) noexcept {
+  const std::uint64_t bufferSize =
+      std::min<std::uint64_t>(alignedDown(free) - PartHeader::SIZE, PartHeader::MAX_BUFFER_SIZE);
+  header[PartHeader::PART_KIND] = kind;
+  header[PartHeader::PART_ATTRIBUTES] = 0;
+  storeInt16(header + PartHeader::ARGUMENT_COUNT, argumentCount);
+  storeInt32(header + PartHeader::BIG_ARGUMENT_COUNT, 0);
+  storeInt32(header + PartHeader::BUFFER_LENGTH, static_cast<std::int32_t>(length));
+  storeInt32(header + PartHeader::BUFFER_SIZE, static_cast<std::int32_t>(bufferSize));
+  std::uint8_t* data = header + PartHeader::SIZE;
+  // The padding is the end of the data's last 8-byte word: that word is
+  // zeroed whole, and the caller's bytes then take their share of it.
+  if (length != 0) std::memset(data + padded(length) - 8, 0, 8);
+  return data;
+}
+
 void RequestSegment::discardPart(Part& part) noexcept {
   const SegmentFrame f = frameOf(*this);
   if (!f.sound || !part.isValid() || getNumberOfParts() == 0) return;

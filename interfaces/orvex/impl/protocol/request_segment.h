@@ -48,6 +48,28 @@ class RequestSegment : public Segment {
   // header bytes zeroed. Nothing unless `part` is the segment's last part.
   void discardPart(Part& part) noexcept;
 
+  // A part of `kind` of `length` data bytes and `argumentCount` arguments
+  // (0 to 32,767), closed at once: its header and the zero padding after
+  // its data written, the padded part added to the segment and the
+  // packet, and the address of its data returned, where the caller writes
+  // the `length` bytes before it adds anything else. It takes the room
+  // addPart, the part's writers and closePart would give it and comes out
+  // byte for byte as theirs (buffer size included), in one check of the
+  // segment instead of one per step. Null with `status` 1 no segment, 2 no
+  // room for 16 bytes and the padded data (or data beyond the largest
+  // buffer size), 3 too many parts, each with nothing written; else
+  // `status` 0.
+  std::uint8_t* addWholePart(std::uint8_t kind, std::int16_t argumentCount, std::uint32_t length,
+                             std::int32_t& status) noexcept;
+  // The bytes addWholePart writes for such a part at `header`, where
+  // `free` varpart bytes (at least 16 + length rounded up to 8) are free
+  // before it: the header and the padding after the data (the data's last
+  // 8-byte word zeroed, so the data is written after). The address of the
+  // data. Changes no length: the caller adds the part.
+  static std::uint8_t* writeWholePart(std::uint8_t* header, std::uint8_t kind,
+                                      std::int16_t argumentCount, std::uint32_t length,
+                                      std::uint64_t free) noexcept;
+
   // ---- Lengths ----
 
   // Sets the segment length to n rounded up to a multiple of 8 and changes

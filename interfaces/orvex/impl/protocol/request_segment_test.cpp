@@ -2,6 +2,7 @@
 // parts added and closed, the adders of whole parts and the PROFILE times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -146,6 +147,13 @@ TEST(RequestSegmentAdders, ReportTheReasonOfARefusal) {
       {"FETCHSIZE", [](RequestSegment& s) { return s.addFetchSizePart(32); }, 3, 1, 1},
       {"OUTPUT STREAM RESULT", [](RequestSegment& s) { return s.addStreamResultPart(1); }, 3, 1, 1},
       {"FETCHOPTIONS", [](RequestSegment& s) { return s.addFetchOptionsPart(5); }, 3, 1, 1},
+      {"whole part",
+       [](RequestSegment& s) {
+         std::int32_t status = PartStatus::OK;
+         s.addWholePart(static_cast<std::uint8_t>(PartKind::COMMAND), 1, 1, status);
+         return status;
+       },
+       3, 2, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,6 +203,83 @@ TEST(RequestSegmentAdders, WriteAndCloseTheirParts) {
             "option 1 4 1234567890123\n"
             "part kind=32 attributes=0 arguments=0\n"
             "data \n");
+}
+
+// A part written whole (its data written by the caller at the address it
+// gives) comes out as the steps it stands for leave it: added, its head
+// and bytes appended, its arguments counted, closed. Where those
+// steps cannot hold the data, the whole part is refused and nothing of it
+// is written. Each case starts a segment (after a part of 5 bytes, when
+// `partBefore`) in a buffer of `size` bytes filled with 0xAA.
+TEST(RequestSegmentParts, AWholePartIsWhatItsStepsWrite) {
+  struct Case {
+    const char* name;
+    std::size_t size;
+    bool partBefore;
+    std::uint32_t head, length;
+    std::int16_t arguments;
+  };
+  constexpr std::size_t FRAME = 32 + 24;  // packet and segment header
+  const Case cases[] = {
+      {"no data", 256, false, 0, 0, 0},
+      {"one byte", 256, false, 0, 1, 1},
+      {"seven bytes", 256, false, 0, 7, 1},
+      {"eight bytes", 256, false, 0, 8, 1},
+      {"nine bytes", 256, false, 0, 9, 1},
+      {"a head and bytes", 256, false, 4, 13, 1},
+      {"a head alone", 256, false, 4, 0, 2},
+      {"after another part", 256, true, 4, 20, 1},
+      {"in a varpart of no multiple of 8", 256 + 5, false, 0, 9, 1},
+      {"filling the varpart", FRAME + 16 + 24, false, 0, 24, 1},
+      {"filling it with padding", FRAME + 16 + 24, false, 3, 18, 1},
+      {"a byte beyond it", FRAME + 16 + 24, false, 0, 25, 1},
+      {"a head beyond it", FRAME + 16 + 24, false, 4, 21, 1},
+      {"room for the header alone", FRAME + 16 + 7, false, 0, 1, 1},
+      {"beyond it after another part", FRAME + 16 + 8 + 16 + 8, true, 0, 9, 1},
+  };
+  std::vector<std::uint8_t> source(64);
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(0x10 + i);
+  const std::uint8_t* head = source.data();
+  const std::uint8_t* bytes = source.data() + 32;
+  constexpr auto kind = static_cast<std::uint8_t>(PartKind::COMMAND);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = [&c](RequestBuffer& b) {
+      RequestSegment s = b.packet.addSegment(EXECUTE);
+      if (c.partBefore) {
+        Part before = s.addPart(static_cast<std::uint8_t>(PartKind::PARAMETERS));
+        before.addArgument("abcde", 5);
+        s.closePart(before);
+      }
+      return s;
+    };
+    RequestBuffer stepwise(c.size);
+    RequestSegment reference = start(stepwise);
+    const std::vector<std::uint8_t> before = stepwise.bytes;
+    Part part = reference.addPart(kind);
+    const bool fits = part.isValid() && part.addData(head, c.head) == PartStatus::OK &&
+                      part.addData(bytes, c.length) == PartStatus::OK;
+    part.setArgumentCount(c.arguments);
+    reference.closePart(part);
+
+    RequestBuffer whole(c.size);
+    RequestSegment s = start(whole);
+    std::int32_t status = PartStatus::REFUSED;
+    std::uint8_t* data = s.addWholePart(kind, c.arguments, c.head + c.length, status);
+    if (fits) {
+      ASSERT_EQ(status, PartStatus::OK);
+      ASSERT_EQ(data, whole.bytes.data() + (reference.getOffsetInBuffer() +
+                                            static_cast<std::size_t>(reference.getSegmentLength()) -
+                                            padded(c.head + c.length)));
+      std::copy(head, head + c.head, data);
+      std::copy(bytes, bytes + c.length, data + c.head);
+      EXPECT_EQ(whole.bytes, stepwise.bytes);
+    } else {
+      EXPECT_EQ(data, nullptr);
+      EXPECT_EQ(status, PartStatus::BUFFER_FULL);
+      EXPECT_EQ(whole.bytes, before);
+    }
+  }
 }
 
 // A request whose first segment holds a PROFILE part with `options`.

@@ -232,8 +232,7 @@ ORVEX_Retcode Statement::sendSQL(std::int32_t connectionId, const EncodedString&
           : 50;
   const std::uint64_t required = static_cast<std::uint64_t>(textLength > 0 ? textLength : 0) +
                                  DROPPED_STATEMENT_ID_SIZE * lazyDrops + REQUEST_OVERHEAD;
-  const std::uint64_t packetSize = c.requests.packetSize();
-  if (c.requests.getRequestPacket(packet, error, required > packetSize ? required : 0) != 0) {
+  if (c.requests.getRequestPacketFor(packet, error, required) != 0) {
     return trace.returns(ORVEX_NOT_OK);
   }
   return trace.returns(
@@ -301,14 +300,19 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
     }
     text = &converted;
   }
-  P::Part command = segment.addPart(P::partKindCode(P::PartKind::COMMAND));
+  // The text is the COMMAND part's one argument, its length known: the
+  // part is written whole.
   const auto length = static_cast<std::uint64_t>(text->byteLength());
-  if (!command.isValid() || command.getFreeSpace() < length ||
-      command.addArgument(text->buffer(), static_cast<std::uint32_t>(length)) != 0) {
+  std::int32_t status = P::PartStatus::OK;
+  std::uint8_t* command = length > P::PartHeader::MAX_BUFFER_SIZE
+                              ? nullptr
+                              : segment.addWholePart(P::partKindCode(P::PartKind::COMMAND), 1,
+                                                     static_cast<std::uint32_t>(length), status);
+  if (command == nullptr) {
     error.setRuntimeError(*this, RuntimeError::NO_SPACE_IN_REQUEST_PACKET);
     return trace.returns(ORVEX_NOT_OK);
   }
-  segment.closePart(command);
+  if (length != 0) std::memcpy(command, text->buffer(), static_cast<std::size_t>(length));
   if (!addCommandInfo(segment, error)) return trace.returns(ORVEX_NOT_OK);
   // A PREPARE runs nothing, so it commits nothing.
   segment.setCommit(autoCommit && !prepare ? 1 : 0);

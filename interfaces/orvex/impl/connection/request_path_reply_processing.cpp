@@ -143,9 +143,11 @@ ORVEX_Retcode RequestPath::doProcessReply(PhysicalConnection& physical, RequestP
   state_.replyContext().initialReconnectWaitTimeout = parts_.fields.initialReconnectWaitTimeout;
   state_.replyContext().reconnectWaitTimeoutSet = parts_.fields.reconnectWaitTimeoutSet;
   bool schemaChanged = false;
-  const ORVEX_Retcode context =
-      updateStatementContextFromReply(physical, statementContext, static_cast<std::int32_t>(flags),
-                                      state_.replyContext(), schemaChanged, parts_.packets, error);
+  StatementFigures figures;
+  const ORVEX_Retcode context = updateStatementContextFromReply(
+      physical, statementContext, static_cast<std::int32_t>(flags), state_.replyContext(),
+      schemaChanged, figures, parts_.packets, error);
+  reply.keepStatementFigures(figures);
   parts_.fields.reconnectWaitTimeout = state_.replyContext().reconnectWaitTimeout;
   parts_.fields.initialReconnectWaitTimeout = state_.replyContext().initialReconnectWaitTimeout;
   // A schema the reply names is the connection's current schema whether or

@@ -27,6 +27,8 @@ constexpr std::uint8_t kProcessingTime = 2;
 constexpr std::uint8_t kCurrentSchema = 3;
 constexpr std::uint8_t kFlags = 4;
 constexpr std::uint8_t kReconnectWaitTimeout = 6;
+constexpr std::uint8_t kServerCPUTime = 7;
+constexpr std::uint8_t kServerMemoryUsage = 8;
 constexpr std::uint32_t kGrowth = 512;
 
 zqtc::ostream* line(PacketConnection& connection, std::uint32_t category, std::uint32_t level) {
@@ -128,14 +130,17 @@ ORVEX_Retcode updateStatementContextInRequest(RequestPacket& request, PacketConn
 
 ORVEX_Retcode updateStatementContextFromReply(PhysicalConnection& physical, const P::Part& part,
                                               std::int32_t executionFlags, ReplyContextState& state,
-                                              bool& schemaChanged, PacketConnection& connection,
-                                              Error& error) noexcept {
+                                              bool& schemaChanged, StatementFigures& figures,
+                                              PacketConnection& connection, Error& error) noexcept {
   schemaChanged = false;
   state.schemaReported = false;
+  figures = StatementFigures();
   if (!part.isValid()) return ORVEX_OK;
   P::StatementContextPart context(part);
-  // The four options the reply may carry, found in one walk over the part.
-  constexpr std::uint8_t ids[] = {kProcessingTime, kCurrentSchema, kReconnectWaitTimeout, kFlags};
+  // The options the reply may carry for the connection and the statement,
+  // found in one walk over the part.
+  constexpr std::uint8_t ids[] = {kProcessingTime, kCurrentSchema, kReconnectWaitTimeout,
+                                  kFlags,          kServerCPUTime, kServerMemoryUsage};
   std::uint32_t found[std::size(ids)];
   context.findOptionIds(ids, found, std::size(ids));
   const auto at = [&context](std::uint32_t position) {
@@ -143,7 +148,11 @@ ORVEX_Retcode updateStatementContextFromReply(PhysicalConnection& physical, cons
     context.moveToOption(position);
     return true;
   };
-  physical.addServerProcessingTime(at(found[0]) ? context.getBigInt() : 0);
+  figures.part = part.getHeader();
+  figures.processing = at(found[0]) ? context.getBigInt() : 0;
+  figures.cpu = at(found[4]) ? context.getBigInt() : 0;
+  figures.memory = at(found[5]) ? context.getBigInt() : 0;
+  physical.addServerProcessingTime(figures.processing);
   if (at(found[1])) {
     std::int16_t length = 0;
     const std::uint8_t* bytes = context.getString(length);

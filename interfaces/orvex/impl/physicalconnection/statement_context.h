@@ -3,7 +3,8 @@
 // set count that grows on every change); a request built earlier is brought
 // up to date just before it is sent, and each reply's STATEMENT CONTEXT
 // part (39) hands over the server processing time, the current schema, the
-// client reconnect wait timeout and the fallback-routing flag.
+// client reconnect wait timeout and the fallback-routing flag, and in the
+// same walk the statement's figures (statement_figures.h).
 //
 // STATEMENT CONTEXT options read or written here:
 //   1 BSTRING  StatementSequenceInfo (opaque, sent back with the next request)
@@ -11,6 +12,8 @@
 //   3 STRING   current schema (CESU-8)
 //   4 TINYINT  flags; bit 0: fallback routing happened
 //   6 INT      client reconnect wait timeout (seconds)
+//   7 BIGINT   server CPU time of the request (microseconds)
+//   8 BIGINT   server memory usage of the request (bytes)
 //
 // Rules: nothing is read or written outside the part's buffer; a request
 // whose stamp equals the connection's set count is left untouched; an
@@ -20,6 +23,7 @@
 #include <cstdint>
 #include <string>
 
+#include "interfaces/orvex/impl/protocol/statement_figures.h"
 #include "interfaces/orvex/retcode.h"
 
 namespace Communication::Protocol {
@@ -63,11 +67,12 @@ inline constexpr std::int32_t EXECUTION_FALLBACK_ALLOWED = 0x200;
 // invalidates its parse info cache and stores the schema in the session
 // variable cache). Fallback routing on a hint-routed session refuses the
 // reply: ORVEX_NOT_OK with runtime error 174 (force-routed), 163
-// (fallback allowed) or 155.
+// (fallback allowed) or 155. `figures` become the statement figures of the
+// part, read in the same walk (none without a part), whatever the result.
 ORVEX_Retcode updateStatementContextFromReply(PhysicalConnection& physical,
                                               const Communication::Protocol::Part& part,
                                               std::int32_t executionFlags, ReplyContextState& state,
-                                              bool& schemaChanged, PacketConnection& connection,
-                                              Error& error) noexcept;
+                                              bool& schemaChanged, StatementFigures& figures,
+                                              PacketConnection& connection, Error& error) noexcept;
 
 }  // namespace ORVEX

@@ -15,6 +15,7 @@
 #include "interfaces/orvex/impl/physicalconnection/testing/test_server_session.h"
 #include "interfaces/orvex/impl/protocol/client_request_packet.h"
 #include "interfaces/orvex/impl/protocol/testing/packet_builder.h"
+#include "interfaces/orvex/impl/protocol/testing/result_set_replies.h"
 #include "interfaces/orvex/impl/protocol/typed_parts.h"
 
 namespace ORVEX {
@@ -260,8 +261,9 @@ TEST(StatementContextTest, AReplyHandsOverProcessingTimeSchemaWaitTimeoutAndRefu
     state.reconnectWaitTimeoutSet = c.propertySet;
     P::testing::PartBuffer part = replyPart(c.reply);
     bool schemaChanged = true;
+    StatementFigures figures;
     EXPECT_EQ(updateStatementContextFromReply(physical, part.part(), c.executionFlags, state,
-                                              schemaChanged, connection, error),
+                                              schemaChanged, figures, connection, error),
               c.result);
     EXPECT_EQ(error.getErrorCode(), c.errorCode);
     EXPECT_EQ(physical.getStatistics().serverProcessingTime, c.processing);
@@ -273,6 +275,104 @@ TEST(StatementContextTest, AReplyHandsOverProcessingTimeSchemaWaitTimeoutAndRefu
       EXPECT_EQ(state.currentSchema, c.reply.schema);
     }
   }
+}
+
+// An option of `id`, type `type`, the `n` low bytes of `value` after it.
+P::testing::Bytes option(std::uint8_t id, std::uint8_t type, std::uint64_t value, int n) {
+  P::testing::Bytes out{id, type};
+  for (int i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  return out;
+}
+P::testing::Bytes bigInt(std::uint8_t id, std::int64_t value) {
+  return option(id, 4, static_cast<std::uint64_t>(value), 8);
+}
+
+// The figures of the statement as the statement reads a part on its own:
+// a search from the start for each option.
+StatementFigures figuresReadAlone(P::testing::PartBuffer& buffer) {
+  P::StatementContextPart context(buffer.part());
+  const auto value = [&context](std::uint8_t id) {
+    return context.findOptionId(id) == 0 ? context.getBigInt() : std::int64_t{0};
+  };
+  return {buffer.part().getHeader(), value(2), value(7), value(8)};
+}
+
+TEST(StatementContextTest, TheStatementFiguresComeFromTheSameWalkAsTheConnections) {
+  using P::testing::Bytes;
+  using P::testing::concat;
+  const Bytes sequence = {1, 33, 2, 0, 0xAB, 0xCD};
+  struct Case {
+    const char* name;
+    Bytes data;
+    std::int32_t count;
+    bool hintRouted;
+    ORVEX_Retcode result;
+    std::int64_t processing, cpu, memory;
+  };
+  const Case cases[] = {
+      {"all three after the sequence info",
+       concat({sequence, bigInt(2, 11), bigInt(7, 22), bigInt(8, 33)}), 4, false, ORVEX_OK, 11, 22,
+       33},
+      {"none of them", sequence, 1, false, ORVEX_OK, 0, 0, 0},
+      {"among the connection's options, in another order",
+       concat({bigInt(8, 3), Bytes{3, 29, 1, 0, 'S'}, option(6, 3, 9, 4), bigInt(7, 4),
+               option(4, 1, 0, 1), bigInt(2, 5)}),
+       6, false, ORVEX_OK, 5, 4, 3},
+      {"repeated: the first of each id counts",
+       concat({bigInt(2, 1), bigInt(8, 5), bigInt(2, 100), bigInt(8, 500), bigInt(7, 6),
+               bigInt(7, 60)}),
+       6, false, ORVEX_OK, 1, 6, 5},
+      {"the last one cut short reads 0",
+       concat({bigInt(2, 9), bigInt(7, 2), option(8, 4, 0x01020304, 4)}), 3, false, ORVEX_OK, 9, 2,
+       0},
+      {"an option of a type no option has hides those after it",
+       concat({bigInt(7, 2), Bytes{9, 99, 1}, bigInt(2, 9), bigInt(8, 1)}), 4, false, ORVEX_OK, 0,
+       2, 0},
+      {"a negative string length ends the options",
+       concat({bigInt(2, 9), Bytes{1, 33, 0xFF, 0xFF}, bigInt(8, 1)}), 3, false, ORVEX_OK, 9, 0, 0},
+      {"options past the argument count are not read",
+       concat({sequence, bigInt(2, 5), bigInt(7, 6), bigInt(8, 7)}), 2, false, ORVEX_OK, 5, 0, 0},
+      {"a reply refused for fallback routing still has its figures",
+       concat({bigInt(2, 5), option(4, 1, 1, 1), bigInt(7, 6), bigInt(8, 7)}), 4, true,
+       ORVEX_NOT_OK, 5, 6, 7},
+  };
+  ClientRuntime runtime(testing::physicalConnectionTestSetup());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::PhysicalConnectionOwnerDouble owner(&runtime);
+    PhysicalConnection physical(1, runtime, owner, LocationHandle(), c.hintRouted);
+    testing::FakePacketConnection connection;
+    Error error(runtime.getAllocator());
+    ReplyContextState state;
+    P::testing::PartBuffer part(256, c.data, c.count);
+    bool schemaChanged = false;
+    StatementFigures figures{nullptr, -1, -1, -1};
+    EXPECT_EQ(updateStatementContextFromReply(physical, part.part(), 0, state, schemaChanged,
+                                              figures, connection, error),
+              c.result);
+    const StatementFigures alone = figuresReadAlone(part);
+    EXPECT_EQ(figures.part, part.part().getHeader());
+    EXPECT_EQ(figures.processing, alone.processing);
+    EXPECT_EQ(figures.cpu, alone.cpu);
+    EXPECT_EQ(figures.memory, alone.memory);
+    EXPECT_EQ(figures.processing, c.processing);
+    EXPECT_EQ(figures.cpu, c.cpu);
+    EXPECT_EQ(figures.memory, c.memory);
+    EXPECT_EQ(physical.getStatistics().serverProcessingTime, c.processing);
+  }
+  // Without a part: no figures, none named.
+  testing::PhysicalConnectionOwnerDouble owner(&runtime);
+  PhysicalConnection physical(1, runtime, owner, LocationHandle(), false);
+  testing::FakePacketConnection connection;
+  Error error(runtime.getAllocator());
+  ReplyContextState state;
+  bool schemaChanged = false;
+  StatementFigures figures{reinterpret_cast<const std::uint8_t*>(&state), 1, 2, 3};
+  EXPECT_EQ(updateStatementContextFromReply(physical, P::Part(), 0, state, schemaChanged, figures,
+                                            connection, error),
+            ORVEX_OK);
+  EXPECT_EQ(figures.part, nullptr);
+  EXPECT_EQ(figures.processing + figures.cpu + figures.memory, 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace P = Communication::Protocol;
 void ReplyPacket::view(std::uint8_t* buffer, std::size_t size) noexcept {
   static_cast<P::Packet&>(*this) = P::Packet(buffer, size);
   first_.segmentEnd = 0;
+  figures_ = StatementFigures();
 }
 
 void ReplyPacket::giveBufferBack() noexcept {
@@ -48,6 +49,7 @@ void ReplyPacket::moveTo(ReplyPacket& other) noexcept {
   if (&other == this) return;
   other.assign(getBuffer(), getSize(), allocator_, lender_, lentSize_, physicalConnectionId_);
   other.first_ = first_;  // the same bytes
+  other.figures_ = figures_;
   view(nullptr, 0);
   allocator_ = nullptr;
   lender_ = nullptr;
@@ -55,6 +57,7 @@ void ReplyPacket::moveTo(ReplyPacket& other) noexcept {
 }
 
 bool ReplyPacket::validate(std::uint64_t received, P::LayoutFault* fault) noexcept {
+  figures_ = StatementFigures();
   if (P::validateReply(*this, received, fault, first_)) return true;
   first_.segmentEnd = 0;
   return false;
@@ -80,10 +83,12 @@ bool ReplyPacket::firstSegmentAsWalked() const noexcept {
 }
 
 ReplySegment ReplyPacket::getFirstSegment(PacketConnection* connection) const noexcept {
-  if (firstSegmentAsWalked()) {
-    return ReplySegment::walked(P::Segment(*this, P::PacketHeader::SIZE), connection, first_);
-  }
-  return ReplySegment::checked(P::Packet::getFirstSegment(), connection);
+  ReplySegment segment =
+      firstSegmentAsWalked()
+          ? ReplySegment::walked(P::Segment(*this, P::PacketHeader::SIZE), connection, first_)
+          : ReplySegment::checked(P::Packet::getFirstSegment(), connection);
+  segment.figures_ = &figures_;
+  return segment;
 }
 
 ReplySegment ReplyPacket::getNextSegment(const ReplySegment& segment) const noexcept {

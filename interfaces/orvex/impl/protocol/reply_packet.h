@@ -20,6 +20,7 @@
 #include "interfaces/orvex/impl/protocol/packet.h"
 #include "interfaces/orvex/impl/protocol/reply_segment.h"
 #include "interfaces/orvex/impl/protocol/reply_validation.h"
+#include "interfaces/orvex/impl/protocol/statement_figures.h"
 
 namespace zqtc {
 class allocator;
@@ -88,6 +89,12 @@ class ReplyPacket : public Communication::Protocol::Packet {
   // The announced number of segments is not consulted (SegmentCursor).
   ReplySegment getNextSegment(const ReplySegment& segment) const noexcept;
 
+  // The statement figures read from the first segment's STATEMENT CONTEXT
+  // part (statement_figures.h); none from a new buffer or a new validate.
+  // A segment view of the reply refers to them (getStatementFigures).
+  void keepStatementFigures(const StatementFigures& figures) noexcept { figures_ = figures; }
+  const StatementFigures& getStatementFigures() const noexcept { return figures_; }
+
  private:
   void view(std::uint8_t* buffer, std::size_t size) noexcept;
   // Whether there is a buffer to give back: an owned or lent one.
@@ -105,6 +112,7 @@ class ReplyPacket : public Communication::Protocol::Packet {
   // The first segment as the last successful validate walked it;
   // segmentEnd 0: not walked (no validate since the buffer was taken).
   Communication::Protocol::FirstSegmentParts first_;
+  StatementFigures figures_;
 };
 
 }  // namespace ORVEX

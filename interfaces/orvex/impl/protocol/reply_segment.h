@@ -25,7 +25,9 @@ namespace ORVEX {
 
 class Error;
 class PacketConnection;
+class ReplyPacket;
 class StatementSequenceInfo;
+struct StatementFigures;
 
 class ReplySegment : public Communication::Protocol::Segment {
  public:
@@ -48,6 +50,9 @@ class ReplySegment : public Communication::Protocol::Segment {
                              const Communication::Protocol::FirstSegmentParts& first) noexcept;
 
   PacketConnection* getConnection() const noexcept { return connection_; }
+  // The statement figures the reply keeps (ReplyPacket::keepStatementFigures)
+  // for a first segment from ReplyPacket::getFirstSegment; else null.
+  const StatementFigures* getStatementFigures() const noexcept { return figures_; }
 
   // The first part whose kind byte is `kind`; a view without part when
   // there is none (the parts of findReplyPart, reply_parts.h). The first
@@ -124,7 +129,9 @@ class ReplySegment : public Communication::Protocol::Segment {
   // findPart before the parts are kept, or past the kept ones.
   Communication::Protocol::Part findUnindexedPart(std::uint8_t kind) const noexcept;
 
-  PacketConnection* connection_ = nullptr;  // not owned
+  friend class ReplyPacket;
+  PacketConnection* connection_ = nullptr;     // not owned
+  const StatementFigures* figures_ = nullptr;  // the reply's; not owned
   // The segment's end as an offset in the buffer when its frame was found
   // sound on construction (checked); 0: the walk checks it.
   std::size_t checkedEnd_ = 0;

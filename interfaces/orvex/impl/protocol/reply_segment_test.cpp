@@ -491,6 +491,62 @@ TEST(ReplyPacketBuffers, SegmentsOfAValidatedReply) {
   EXPECT_EQ(fault, P::LayoutFault::NO_PACKET_HEADER);
 }
 
+// Figures kept for one reply must never be taken for the next one, which
+// a connection often receives into the very same buffer.
+TEST(ReplyPacketBuffers, StatementFiguresLastWhileTheBytesDo) {
+  Bytes bytes = P::testing::sampleReply();
+  Bytes copy = bytes;
+  ReplyConnection connection;
+  const StatementFigures kept{bytes.data() + 40, 5, 6, 7};
+  const auto keptIn = [&](const ReplyPacket& reply) {
+    return reply.getStatementFigures().part == kept.part &&
+           reply.getStatementFigures().processing == 5 && reply.getStatementFigures().cpu == 6 &&
+           reply.getStatementFigures().memory == 7;
+  };
+  ReplyPacket reply;
+  reply.assign(bytes.data(), bytes.size(), nullptr, nullptr, 0, 1);
+  ASSERT_TRUE(reply.validate(bytes.size()));
+  EXPECT_EQ(reply.getStatementFigures().part, nullptr);
+  reply.keepStatementFigures(kept);
+  EXPECT_TRUE(keptIn(reply));
+  // A first segment refers to them, later ones do not.
+  const ReplySegment first = reply.getFirstSegment(&connection);
+  EXPECT_EQ(first.getStatementFigures(), &reply.getStatementFigures());
+  EXPECT_EQ(reply.getNextSegment(first).getStatementFigures(), nullptr);
+  // A reply moved on takes them along.
+  ReplyPacket consumer;
+  reply.moveTo(consumer);
+  EXPECT_TRUE(keptIn(consumer));
+  EXPECT_EQ(reply.getStatementFigures().part, nullptr);
+  // The same buffer again, a new validate, another buffer, a release.
+  struct Step {
+    const char* what;
+    void (*drop)(ReplyPacket&, Bytes&, Bytes&);
+  };
+  const Step steps[] = {
+      {"the same buffer taken again",
+       [](ReplyPacket& r, Bytes& b, Bytes&) {
+         r.assign(b.data(), b.size(), nullptr, nullptr, 0, 1);
+       }},
+      {"validated again",
+       [](ReplyPacket& r, Bytes& b, Bytes&) { ASSERT_TRUE(r.validate(b.size())); }},
+      {"another buffer",
+       [](ReplyPacket& r, Bytes&, Bytes& other) {
+         r.assign(other.data(), other.size(), nullptr, nullptr, 0, 1);
+       }},
+      {"released", [](ReplyPacket& r, Bytes&, Bytes&) { r.release(); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ReplyPacket r;
+    r.assign(bytes.data(), bytes.size(), nullptr, nullptr, 0, 1);
+    ASSERT_TRUE(r.validate(bytes.size()));
+    r.keepStatementFigures(kept);
+    step.drop(r, bytes, copy);
+    EXPECT_EQ(r.getStatementFigures().part, nullptr);
+  }
+}
+
 // A reply segment of parts of `kinds`, in order, each with 4 data bytes.
 Bytes segmentOfParts(const std::vector<std::uint8_t>& kinds) {
   PacketBuilder b(2048);

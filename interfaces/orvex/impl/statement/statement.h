@@ -268,6 +268,9 @@ class Statement : public ConnectionItem,
   std::int64_t getRowsAffected() noexcept;
   void resetDiagnosticData() noexcept;
   void updateDiagnosticData(Communication::Protocol::StatementContextPart& part) noexcept;
+  // The figures of one STATEMENT CONTEXT part as updateDiagnosticData reads
+  // them: the times added, the memory usage the largest seen, traced.
+  void addDiagnosticData(std::int64_t processing, std::int64_t cpu, std::int64_t memory) noexcept;
   void parseStatementContext(ReplyPacket& reply) noexcept;
   std::int64_t getServerProcessingTime() noexcept;
   std::int64_t getServerCPUTime() noexcept;

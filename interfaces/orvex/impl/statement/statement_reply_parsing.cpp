@@ -107,7 +107,10 @@ class ReplyParse {
   const Session::StatementRoles& c_;
   const MethodTraceScope& trace_;
   TranslatorArray* callerColumns_;  // not owned
-  zqtc::allocator& allocator_;      // the connection's
+  // The figures the reply keeps from the connection's reply processing
+  // (statement_figures.h); null: none.
+  const StatementFigures* figures_ = nullptr;
+  zqtc::allocator& allocator_;  // the connection's
   std::int16_t functionCode_ = 0;
   P::Part firstPart_;
   bool hasFirstPart_ = false;
@@ -213,6 +216,7 @@ ORVEX_Retcode ReplyParse::readParts(const ReplySegment& segment, bool* describe,
   const auto storeFigures = [&]() {
     if (segment.isValid()) s_.workloadReplayContext_.store(replayFigures, false);
   };
+  figures_ = segment.getStatementFigures();
   ReplyPartCursor parts(segment);
   ORVEX_Retcode rc = ORVEX_OK;
   try {
@@ -278,8 +282,14 @@ ORVEX_Retcode ReplyParse::readPart(const P::Part& part, bool* describe, std::int
     case P::PartKind::WRITELOB_REPLY:
       break;
     case P::PartKind::STATEMENT_CONTEXT: {
-      P::StatementContextPart context(part);
-      s_.updateDiagnosticData(context);
+      // The part the connection's reply processing read the figures from
+      // is not walked again.
+      if (figures_ != nullptr && figures_->part == part.getHeader()) {
+        s_.addDiagnosticData(figures_->processing, figures_->cpu, figures_->memory);
+      } else {
+        P::StatementContextPart context(part);
+        s_.updateDiagnosticData(context);
+      }
       break;
     }
     case P::PartKind::PARTITION_INFO:

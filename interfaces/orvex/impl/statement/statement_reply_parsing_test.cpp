@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interfaces/orvex/host_type.h"
@@ -66,6 +67,54 @@ std::string text(ResultSet& r) {
 // Whichever allocation of the parse finds no memory, the parse fails with
 // the memory error, makes no result set and leaves no block behind; with
 // memory enough it makes the result set and reads its row.
+// The figures the connection read from the reply's first STATEMENT CONTEXT
+// part stand for that part alone: another part, and a part the figures do
+// not name (kept for an earlier reply in the same buffer), are read.
+TEST(ReplyParsing, TheConnectionsStatementFiguresStandForThePartTheyWereReadFrom) {
+  const auto context = [](std::int64_t processing, std::int64_t memory) {
+    Bytes data = concat({P::testing::bigIntOption(2, processing), P::testing::bigIntOption(7, 1),
+                         P::testing::bigIntOption(8, memory)});
+    return std::make_pair(data, 3);
+  };
+  const auto [first, firstCount] = context(10, 40);
+  const auto [second, secondCount] = context(20, 30);
+  const Bytes bytes = ReplyBuilder(3)
+                          .rowsAffected(1)
+                          .part(P::PartKind::STATEMENT_CONTEXT, first, firstCount)
+                          .part(P::PartKind::STATEMENT_CONTEXT, second, secondCount)
+                          .bytes();
+  struct Case {
+    const char* what;
+    bool nameTheFirstPart;  // else a header in no part of the reply
+    std::int64_t processing, cpu, memory;
+  };
+  const Case cases[] = {
+      // 1000 + 20, 2000 + 1, the larger of 3000 and 30.
+      {"the named part's figures, the next part read", true, 1020, 2001, 3000},
+      {"figures of no part of the reply: both read", false, 30, 2, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StatementFixture f;
+    f.c.replies.push_back(bytes);
+    ReplyPacket reply;
+    RequestPacket request(nullptr, f.allocator);
+    f.c.sqlaexecute(1, request, reply, 0, f.s->error(), false, true);
+    const P::Part part =
+        reply.getFirstSegment(nullptr).findPart(P::partKindCode(P::PartKind::STATEMENT_CONTEXT));
+    ASSERT_TRUE(part.isValid());
+    // Values no part holds, so that the test tells where each figure came from.
+    reply.keepStatementFigures(
+        {c.nameTheFirstPart ? part.getHeader() : part.getHeader() + 1, 1000, 2000, 3000});
+    f.s->resetDiagnosticData();
+    bool describe = false;
+    ASSERT_EQ(f.s->parseReply(reply, &describe, nullptr), ORVEX_OK) << f.errorText();
+    EXPECT_EQ(f.s->getServerProcessingTime(), c.processing);
+    EXPECT_EQ(f.s->getServerCPUTime(), c.cpu);
+    EXPECT_EQ(f.s->getServerMemoryUsage(), c.memory);
+  }
+}
+
 TEST(ReplyParsing, AnAllocationWithoutMemoryLeavesNoResultSetAndNoBlock) {
   const Bytes reply = queryReply(kFour, 9, fourColumnRow(4), 1, LAST);
   for (std::size_t n = 0;; ++n) {

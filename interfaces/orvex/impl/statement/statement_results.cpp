@@ -114,9 +114,11 @@ void Statement::updateDiagnosticData(P::StatementContextPart& part) noexcept {
     part.moveToOption(position);
     return part.getBigInt();
   };
-  const std::int64_t processing = value(found[0]);
-  const std::int64_t cpu = value(found[1]);
-  const std::int64_t memory = value(found[2]);
+  addDiagnosticData(value(found[0]), value(found[1]), value(found[2]));
+}
+
+void Statement::addDiagnosticData(std::int64_t processing, std::int64_t cpu,
+                                  std::int64_t memory) noexcept {
   serverProcessingTime_ += processing;
   serverCPUTime_ += cpu;
   serverMemoryUsage_ = std::max(serverMemoryUsage_, memory);

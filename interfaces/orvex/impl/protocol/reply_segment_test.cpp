@@ -702,6 +702,101 @@ TEST(ReplySegmentParts, TheCursorHandsOutThePartsAPartCursorDoes) {
   }
 }
 
+// What a reply keeps of its validation's walk of the first segment must
+// never be served once the bytes or the validation it came from are gone:
+// the next reply often arrives in the very same buffer, as long as the last
+// one, where the segment's frame reads as the walk left it.
+TEST(ReplyPacketBuffers, TheFirstSegmentAsValidatedLastsWhileTheBytesDo) {
+  const Bytes first = segmentOfParts({40, 41, 42});
+  const Bytes next = segmentOfParts({50, 51, 52});  // as long, other kinds
+  ASSERT_EQ(first.size(), next.size());
+  ReplyConnection connection;
+  ReplyConnection other;
+  // Each call, kept or made anew, against a segment found afresh in the
+  // bytes the reply holds now.
+  const auto expectFresh = [&](const ReplyPacket& reply, const std::string& what) {
+    const P::Packet packet(reply.getBuffer(), reply.getSize());
+    const P::Segment fresh = packet.getFirstSegment();
+    for (PacketConnection* c : {&connection, &other}) {
+      const ReplySegment view = reply.getFirstSegment(c);
+      ASSERT_EQ(view.isValid(), fresh.isValid()) << what;
+      if (!fresh.isValid()) continue;
+      EXPECT_EQ(view.getHeader(), fresh.getHeader()) << what;
+      EXPECT_EQ(view.getConnection(), c) << what;
+      EXPECT_EQ(view.getStatementFigures(), &reply.getStatementFigures()) << what;
+      for (const std::uint8_t kind : {40, 41, 42, 50, 51, 52}) {
+        EXPECT_EQ(view.findPart(kind).getHeader(), P::findReplyPart(fresh, kind).getHeader())
+            << what << ", kind " << int{kind};
+      }
+      expectThePartsAPartCursorGives(fresh, view, what);
+    }
+  };
+  struct Step {
+    const char* what;
+    // Leaves `r` (validated on `buffer`, its first segment kept) holding
+    // what it is to read now; `elsewhere` holds the next reply too.
+    void (*apply)(ReplyPacket& r, Bytes& buffer, Bytes& elsewhere, ReplyPacket& consumer);
+    bool readsConsumer;  // the reply moved on is read, not `r`
+  };
+  const Step steps[] = {
+      {"the same buffer taken again",
+       [](ReplyPacket& r, Bytes& b, Bytes& n, ReplyPacket&) {
+         b = n;  // the same storage, the next reply's bytes
+         r.assign(b.data(), b.size(), nullptr, nullptr, 0, 1);
+       },
+       false},
+      {"validated again",
+       [](ReplyPacket& r, Bytes& b, Bytes& n, ReplyPacket&) {
+         b = n;
+         ASSERT_TRUE(r.validate(b.size()));
+       },
+       false},
+      {"taken again and validated",
+       [](ReplyPacket& r, Bytes& b, Bytes& n, ReplyPacket&) {
+         b = n;
+         r.assign(b.data(), b.size(), nullptr, nullptr, 0, 1);
+         ASSERT_TRUE(r.validate(b.size()));
+       },
+       false},
+      {"another buffer",
+       [](ReplyPacket& r, Bytes&, Bytes& n, ReplyPacket&) {
+         r.assign(n.data(), n.size(), nullptr, nullptr, 0, 1);
+         ASSERT_TRUE(r.validate(n.size()));
+       },
+       false},
+      {"a validation that failed",
+       [](ReplyPacket& r, Bytes& b, Bytes&, ReplyPacket&) {
+         ASSERT_FALSE(r.validate(b.size() + 1));
+       },
+       false},
+      {"released", [](ReplyPacket& r, Bytes&, Bytes&, ReplyPacket&) { r.release(); }, false},
+      {"moved to another reply",
+       [](ReplyPacket& r, Bytes&, Bytes&, ReplyPacket& consumer) { r.moveTo(consumer); }, true},
+      {"left behind by a move",
+       [](ReplyPacket& r, Bytes&, Bytes&, ReplyPacket& consumer) { r.moveTo(consumer); }, false},
+      {"another reply moved in",
+       [](ReplyPacket& r, Bytes&, Bytes& n, ReplyPacket&) {
+         ReplyPacket arriving;
+         arriving.assign(n.data(), n.size(), nullptr, nullptr, 0, 1);
+         ASSERT_TRUE(arriving.validate(n.size()));
+         (void)arriving.getFirstSegment(nullptr);
+         arriving.moveTo(r);
+       },
+       false},
+  };
+  for (const Step& step : steps) {
+    Bytes buffer = first;
+    Bytes elsewhere = next;
+    ReplyPacket reply;
+    ReplyPacket consumer;
+    reply.assign(buffer.data(), buffer.size(), nullptr, nullptr, 0, 1);
+    ASSERT_TRUE(reply.validate(buffer.size()));
+    expectFresh(reply, std::string(step.what) + ", before");
+    step.apply(reply, buffer, elsewhere, consumer);
+    expectFresh(step.readsConsumer ? consumer : reply, step.what);
+  }
+}
+
 TEST(ReplyPacketBuffers, OnlyAValidatedReplyReachesThePacketTrace) {
   Bytes bytes = P::testing::sampleReply();
   ReplyConnection connection;

@@ -157,6 +157,19 @@ TEST(Statement, AnswersWithoutResults) {
   EXPECT_EQ(s.setCommandInfo(nullptr, 3, 1), ORVEX_NOT_OK);
 }
 
+// The command info text is the statement's own block, given back with it.
+TEST(Statement, GivesBackItsCommandInfoText) {
+  StatementFixture f;
+  const std::ptrdiff_t before = f.allocator.live_blocks();
+  {
+    Statement s(f.c.roles());
+    const std::ptrdiff_t bare = f.allocator.live_blocks();
+    ASSERT_EQ(s.setCommandInfo("REPORT_JOB_OF_THE_NIGHT", -3, 12), ORVEX_OK);
+    EXPECT_EQ(f.allocator.live_blocks(), bare + 1);
+  }
+  EXPECT_EQ(f.allocator.live_blocks(), before);
+}
+
 TEST(Statement, ReleasedCountersReachTheConnectionButTwo) {
   StatementFixture f;
   Statement& s = *f.s;

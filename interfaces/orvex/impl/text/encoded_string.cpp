@@ -101,8 +101,10 @@ EncodedString::EncodedString(EncodedString&& other) noexcept
 
 EncodedString::~EncodedString() { freeBuffer(); }
 
+// A string that never held text (or gave its block away) has no block to
+// give back: the allocator is not called for nothing.
 void EncodedString::freeBuffer() noexcept {
-  if (ownsBuffer_) zqtc::allocator::deallocate(*allocator_, buffer_);
+  if (ownsBuffer_ && buffer_ != nullptr) zqtc::allocator::deallocate(*allocator_, buffer_);
 }
 
 const char* EncodedString::buffer() const noexcept {

@@ -691,11 +691,13 @@ class CountingAllocator : public zqtc_extern::ZqtMallocAllocator {
     return ZqtMallocAllocator::allocate(size, caller);
   }
   void deallocate(void* block, const void* caller) noexcept override {
+    ++deallocateCalls;
     if (block != nullptr) ++freed;
     ZqtMallocAllocator::deallocate(block, caller);
   }
   int allocated = 0;
   int freed = 0;
+  int deallocateCalls = 0;  // a null block included
 };
 
 bool liesIn(const void* p, const void* object, std::size_t size) {
@@ -761,6 +763,48 @@ TEST(InlineEncodedString, ANullOneAppendedChangesNothing) {
   EncodedString text("abc", Enc::Ascii, heap());
   EXPECT_TRUE(text.append(none));
   EXPECT_STREQ(text.buffer(), "abc");
+}
+
+// A string gives back the block it holds, once, and calls its allocator
+// for nothing when it holds none: never given text, moved from, or in its
+// own storage.
+TEST(EncodedStringRelease, GivesBackItsBlockOnceAndNothingForNothing) {
+  const std::string longer(40, 'x');
+  struct Case {
+    const char* name;
+    void (*use)(zqtc::allocator&, const std::string&);
+    int blocks;
+  };
+  const Case cases[] = {
+      {"never given text", [](zqtc::allocator& a, const std::string&) {
+         EncodedString s(Enc::Ascii, a);
+       }, 0},
+      {"given text", [](zqtc::allocator& a, const std::string& text) {
+         EncodedString s(Enc::Ascii, a);
+         s.set(text.c_str(), EncodedString::NTS, Enc::Ascii);
+       }, 1},
+      {"given text twice", [](zqtc::allocator& a, const std::string& text) {
+         EncodedString s(Enc::Ascii, a);
+         s.set(text.c_str(), EncodedString::NTS, Enc::Ascii);
+         s.set("short", EncodedString::NTS, Enc::Ascii);
+       }, 1},
+      {"moved from", [](zqtc::allocator& a, const std::string& text) {
+         EncodedString s(text.c_str(), Enc::Ascii, a);
+         EncodedString moved(std::move(s));
+       }, 1},
+      {"in its own storage", [](zqtc::allocator& a, const std::string&) {
+         InlineEncodedString<24> s(Enc::Ascii, a);
+         s.set("short", EncodedString::NTS, Enc::Ascii);
+       }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingAllocator counted;
+    c.use(counted, longer);
+    EXPECT_EQ(counted.allocated, c.blocks);
+    EXPECT_EQ(counted.freed, c.blocks);
+    EXPECT_EQ(counted.deallocateCalls, c.blocks);
+  }
 }
 
 // ---- Printing ----

@@ -144,6 +144,21 @@ P::testing::PartBuffer replyPart(const ReplyContext& r) {
   return buffer;
 }
 
+// A physical connection with its owner, the packet connection it answers
+// on, an error and the reply state, as a statement context of a reply is
+// read against them.
+struct ContextReading {
+  ContextReading(ClientRuntime& runtime, bool hintRouted)
+      : owner(&runtime),
+        physical(1, runtime, owner, LocationHandle(), hintRouted),
+        error(runtime.getAllocator()) {}
+  testing::PhysicalConnectionOwnerDouble owner;
+  PhysicalConnection physical;
+  testing::FakePacketConnection connection;
+  Error error;
+  ReplyContextState state;
+};
+
 TEST(StatementContextTest, AReplyHandsOverProcessingTimeSchemaWaitTimeoutAndRefusesFallback) {
   struct Case {
     const char* name;
@@ -250,11 +265,8 @@ TEST(StatementContextTest, AReplyHandsOverProcessingTimeSchemaWaitTimeoutAndRefu
   ClientRuntime runtime(testing::physicalConnectionTestSetup());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::PhysicalConnectionOwnerDouble owner(&runtime);
-    PhysicalConnection physical(1, runtime, owner, LocationHandle(), c.hintRouted);
-    testing::FakePacketConnection connection;
-    Error error(runtime.getAllocator());
-    ReplyContextState state;
+    ContextReading reading(runtime, c.hintRouted);
+    auto& [owner, physical, connection, error, state] = reading;
     state.currentSchema = "START";
     state.initialReconnectWaitTimeout = 30;
     state.reconnectWaitTimeout = 30;
@@ -339,11 +351,8 @@ TEST(StatementContextTest, TheStatementFiguresComeFromTheSameWalkAsTheConnection
   ClientRuntime runtime(testing::physicalConnectionTestSetup());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::PhysicalConnectionOwnerDouble owner(&runtime);
-    PhysicalConnection physical(1, runtime, owner, LocationHandle(), c.hintRouted);
-    testing::FakePacketConnection connection;
-    Error error(runtime.getAllocator());
-    ReplyContextState state;
+    ContextReading reading(runtime, c.hintRouted);
+    auto& [owner, physical, connection, error, state] = reading;
     P::testing::PartBuffer part(256, c.data, c.count);
     bool schemaChanged = false;
     StatementFigures figures{nullptr, -1, -1, -1};
@@ -361,11 +370,8 @@ TEST(StatementContextTest, TheStatementFiguresComeFromTheSameWalkAsTheConnection
     EXPECT_EQ(physical.getStatistics().serverProcessingTime, c.processing);
   }
   // Without a part: no figures, none named.
-  testing::PhysicalConnectionOwnerDouble owner(&runtime);
-  PhysicalConnection physical(1, runtime, owner, LocationHandle(), false);
-  testing::FakePacketConnection connection;
-  Error error(runtime.getAllocator());
-  ReplyContextState state;
+  ContextReading reading(runtime, false);
+  auto& [owner, physical, connection, error, state] = reading;
   bool schemaChanged = false;
   StatementFigures figures{reinterpret_cast<const std::uint8_t*>(&state), 1, 2, 3};
   EXPECT_EQ(updateStatementContextFromReply(physical, P::Part(), 0, state, schemaChanged, figures,

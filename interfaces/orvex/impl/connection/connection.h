@@ -95,6 +95,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 #include "basisclient/synchronization/annotated_mutex.h"
 #include "basisclient/synchronization/system_mutex.h"
@@ -520,6 +521,17 @@ class Connection final : public ORVEX::Connection,
                             bool fallbackAllowed) noexcept override {
     return requestPath_.sqlaexecute(connectionId, request, reply, flags, error,
                                     allowedWhileReconnecting, fallbackAllowed);
+  }
+  // `physical` came from findConnection, which hands out only the
+  // set's physical connections.
+  ORVEX_Retcode sqlaexecuteOn(PhysicalConnectionHandle physical, std::int32_t connectionId,
+                              RequestPacket& request, ReplyPacket& reply,
+                              const std::uint32_t& flags, Error& error,
+                              bool allowedWhileReconnecting,
+                              bool fallbackAllowed) noexcept override {
+    return requestPath_.sqlaexecute(
+        connectionId, staticReferenceCast<PhysicalConnection>(std::move(physical)), request, reply,
+        flags, error, allowedWhileReconnecting, fallbackAllowed);
   }
   ORVEX_Retcode sqlasend(std::int32_t connectionId, RequestPacket& request,
                          const std::uint32_t& flags, Error& error) noexcept override {

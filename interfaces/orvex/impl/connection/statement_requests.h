@@ -11,11 +11,11 @@
 
 #include "interfaces/orvex/impl/connection/outstanding_prefetch.h"
 #include "interfaces/orvex/impl/connection/server_object_release.h"
+#include "interfaces/orvex/impl/protocol/packet_connection.h"
 #include "interfaces/orvex/retcode.h"
 
 namespace ORVEX {
 class Error;
-class PacketConnection;
 class ReplyPacket;
 class RequestPacket;
 }  // namespace ORVEX
@@ -59,6 +59,19 @@ class StatementRequests {
                                     ReplyPacket& reply, const std::uint32_t& flags, Error& error,
                                     bool allowedWhileReconnecting,
                                     bool fallbackAllowed) noexcept = 0;
+  // sqlaexecute of a request built for `physical`, what
+  // packetConnection().findConnection(connectionId) gave its builder
+  // (RequestPacket::addSegment): sent on it without looking it up again.
+  // Without one (empty), sqlaexecute on `connectionId`.
+  virtual ORVEX_Retcode sqlaexecuteOn(PhysicalConnectionHandle physical, std::int32_t connectionId,
+                                      RequestPacket& request, ReplyPacket& reply,
+                                      const std::uint32_t& flags, Error& error,
+                                      bool allowedWhileReconnecting,
+                                      bool fallbackAllowed) noexcept {
+    (void)physical;
+    return sqlaexecute(connectionId, request, reply, flags, error, allowedWhileReconnecting,
+                       fallbackAllowed);
+  }
   // Whether sqlaexecute sends a request whose buffer has holes for
   // borrowed bytes (RequestPacket::borrowedBytes) as the request with the
   // bytes in place; without, a builder copies every byte.

@@ -88,8 +88,17 @@ RequestSegment RequestPacket::addSegment(std::uint8_t messageType, bool commit, 
                                          PacketConnection& connection,
                                          std::int32_t physicalConnectionId,
                                          std::int64_t queryTimeout, bool prepare) noexcept {
+  const PhysicalConnectionHandle physical = connection.findConnection(physicalConnectionId);
+  return addSegment(messageType, commit, scrollable, connection, physical.get(),
+                    physicalConnectionId, queryTimeout, prepare);
+}
+
+RequestSegment RequestPacket::addSegment(std::uint8_t messageType, bool commit, bool scrollable,
+                                         PacketConnection& connection,
+                                         PacketPhysicalConnection* physical,
+                                         std::int32_t physicalConnectionId,
+                                         std::int64_t queryTimeout, bool prepare) noexcept {
   ORVEX_METHOD_TRACE(trace, runtime_, "RequestPacket::addSegment");
-  PhysicalConnectionHandle physical = connection.findConnection(physicalConnectionId);
   const bool sessionContext = connection.needsSessionContext() && physicalConnectionId != 0;
   const bool statementContext =
       messageType != static_cast<std::uint8_t>(P::MessageType::BRISC_STREAM);
@@ -116,8 +125,8 @@ RequestSegment RequestPacket::addSegment(std::uint8_t messageType, bool commit, 
   SentParts sent;
 
   if (!started && sessionContext) {
-    if (!physical) return segment;
-    if (!addSessionContext(segment, connection, physical, trace, sent)) return segment;
+    if (physical == nullptr) return segment;
+    if (!addSessionContext(segment, connection, *physical, trace, sent)) return segment;
   }
 
   if (!started && statementContext) {
@@ -130,7 +139,7 @@ RequestSegment RequestPacket::addSegment(std::uint8_t messageType, bool commit, 
                                                         P::CommandOptions::SCROLLABLE_CURSOR));
   }
 
-  if (physical) {
+  if (physical != nullptr) {
     const std::size_t queued = physical->getDropStatementCount();
     if (queued > 0) {
       P::DropStatementIDPart ids(segment.addDropStatementIDPart());
@@ -161,7 +170,7 @@ RequestSegment RequestPacket::addSegment(std::uint8_t messageType, bool commit, 
   }
 
   if (connection.serverIgnoresUnknownParts()) addProfile(segment);
-  if (physical) markSent(sent, connection, *physical);
+  if (physical != nullptr) markSent(sent, connection, *physical);
   return segment;
 }
 
@@ -183,13 +192,13 @@ void RequestPacket::markClientInfoSent(const SentParts& sent, PacketPhysicalConn
 }
 
 bool RequestPacket::addSessionContext(RequestSegment& segment, PacketConnection& connection,
-                                      PhysicalConnectionHandle& physical, MethodTraceScope& trace,
+                                      PacketPhysicalConnection& physical, MethodTraceScope& trace,
                                       SentParts& sent) noexcept {
   const bool notSent = !connection.isSessionContextSent();
-  if (!physical->isSessionContextPending() && !notSent) return true;
+  if (!physical.isSessionContextPending() && !notSent) return true;
   zqtc::ostream* out = detail(trace);
   if (out != nullptr) {
-    *out << "SENDING CURRENT SESSION CONTEXT TO SESSION WITH ID " << physical->getSessionId()
+    *out << "SENDING CURRENT SESSION CONTEXT TO SESSION WITH ID " << physical.getSessionId()
          << '\n';
     out->flush();
   }

@@ -92,6 +92,13 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
   RequestSegment addSegment(std::uint8_t messageType, bool commit, bool scrollable,
                             PacketConnection& connection, std::int32_t physicalConnectionId,
                             std::int64_t queryTimeout, bool prepare) noexcept;
+  // The same for `physical`, which the caller found as connection's
+  // findConnection(physicalConnectionId) gives it (null: none), so that
+  // the send can go to that connection without looking it up again.
+  RequestSegment addSegment(std::uint8_t messageType, bool commit, bool scrollable,
+                            PacketConnection& connection, PacketPhysicalConnection* physical,
+                            std::int32_t physicalConnectionId, std::int64_t queryTimeout,
+                            bool prepare) noexcept;
   // True when the first segment asks for a commit.
   bool isAutoCommit() const noexcept;
 
@@ -181,7 +188,7 @@ class RequestPacket : public Communication::Protocol::RequestPacket {
   // The SESSION CONTEXT part; false when the segment is to stand without
   // further parts.
   bool addSessionContext(RequestSegment& segment, PacketConnection& connection,
-                         PhysicalConnectionHandle& physical, MethodTraceScope& trace,
+                         PacketPhysicalConnection& physical, MethodTraceScope& trace,
                          SentParts& sent) noexcept;
   void markSent(const SentParts& sent, PacketConnection& connection,
                 PacketPhysicalConnection& physical) noexcept;

@@ -95,6 +95,11 @@ class SharedReference {
       : block_(other.block_), object_(other.object_) {
     if (block_ != nullptr) block_->addStrong();
   }
+  // The same, taking `other`'s reference over (no count changes).
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  SharedReference(SharedReference<U>&& other) noexcept  // NOLINT: implicit like T* from U*
+      : block_(std::exchange(other.block_, nullptr)),
+        object_(std::exchange(other.object_, nullptr)) {}
   SharedReference& operator=(SharedReference other) noexcept {
     std::swap(block_, other.block_);
     std::swap(object_, other.object_);
@@ -121,6 +126,8 @@ class SharedReference {
   friend class WeakReference;
   template <class U, class... Args>
   friend SharedReference<U> makeShared(zqtc::allocator& a, Args&&... args);
+  template <class To, class From>
+  friend SharedReference<To> staticReferenceCast(SharedReference<From>&& from) noexcept;
 
   // Takes over one strong reference already counted.
   SharedReference(SharedControlBlock* block, T* object) noexcept : block_(block), object_(object) {}
@@ -184,6 +191,15 @@ class SharedObjectBlock final : public SharedControlBlock {
 };
 
 }  // namespace impl
+
+// The reference `from` held, as a reference to `To`, a class derived from
+// `From` that the object is (a static cast, as std::static_pointer_cast:
+// nothing checks it); `from` is left empty and no count changes.
+template <class To, class From>
+SharedReference<To> staticReferenceCast(SharedReference<From>&& from) noexcept {
+  To* object = static_cast<To*>(std::exchange(from.object_, nullptr));
+  return SharedReference<To>(std::exchange(from.block_, nullptr), object);
+}
 
 // A new T on `a` with its control block, held by the one strong reference
 // returned. Raises zqtc::bad_alloc when `a` has no memory, and whatever T's

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 #include "zqt/base/stdexcept.h"
@@ -30,6 +31,20 @@ class Tracked {
 
  private:
   std::atomic<int>& destroyed_;
+};
+
+// A class whose second base is not at its own address, so that a cast
+// between the two moves the pointer.
+struct FirstBase {
+  std::int64_t first = 1;
+};
+struct SecondBase {
+  std::int64_t second = 2;
+};
+class TwoBases : public FirstBase, public SecondBase {
+ public:
+  explicit TwoBases(std::atomic<int>& destroyed) noexcept : tracked(destroyed) {}
+  Tracked tracked;
 };
 
 class Raising {
@@ -75,6 +90,32 @@ TEST(SharedReference, TheLastWeakReferenceGivesTheBlockBack) {
 TEST(SharedReference, AConstructorThatRaisesGivesItsMemoryBack) {
   zqtc::testing::counting_allocator allocator;
   EXPECT_THROW(makeShared<Raising>(allocator), zqtc::runtime_error);
+  EXPECT_EQ(allocator.live_blocks(), 0);
+}
+
+TEST(SharedReference, MovedToABaseAndCastBackItKeepsItsOneCount) {
+  zqtc::testing::counting_allocator allocator;
+  std::atomic<int> destroyed{0};
+  SharedReference<TwoBases> made = makeShared<TwoBases>(allocator, destroyed);
+  TwoBases* const object = made.get();
+  SharedReference<SecondBase> base = std::move(made);
+  EXPECT_FALSE(made);
+  ASSERT_EQ(base.get(), static_cast<SecondBase*>(object));
+  ASSERT_NE(static_cast<void*>(base.get()), static_cast<void*>(object));
+  EXPECT_EQ(base.useCount(), 1u);
+  {
+    const SharedReference<SecondBase> copy = base;
+    EXPECT_EQ(base.useCount(), 2u);
+  }
+  SharedReference<TwoBases> back = staticReferenceCast<TwoBases>(std::move(base));
+  EXPECT_FALSE(base);
+  EXPECT_EQ(base.useCount(), 0u);
+  ASSERT_EQ(back.get(), object);
+  EXPECT_EQ(back->second, 2);
+  EXPECT_EQ(back.useCount(), 1u);
+  EXPECT_EQ(destroyed, 0);
+  back.release();
+  EXPECT_EQ(destroyed, 1);
   EXPECT_EQ(allocator.live_blocks(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "interfaces/orvex/impl/connection/statement_roles.h"
 #include "interfaces/orvex/impl/properties/client_info.h"
@@ -261,9 +262,12 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
   const bool scrollable =
       resultSetType_ == RESULT_SET_SCROLL_SENSITIVE && settings.scrollableResultSetSupported;
   const std::int64_t timeout = settings.queryTimeoutSupported ? std::int64_t{queryTimeout_} : 0;
+  // The session is found once: the request is built for it and sent on it.
+  PacketConnection& packets = c.requests.packetConnection();
+  PhysicalConnectionHandle physical = packets.findConnection(connectionId);
   P::RequestSegment segment =
-      request.addSegment(messageType, autoCommit, scrollable, c.requests.packetConnection(),
-                         connectionId, timeout, prepareContext);
+      request.addSegment(messageType, autoCommit, scrollable, packets, physical.get(), connectionId,
+                         timeout, prepareContext);
   if (!segment.isValid()) {
     error.setRuntimeError(*this, RuntimeError::INVALID_REQUEST_PACKET);
     return trace.returns(ORVEX_NOT_OK);
@@ -318,8 +322,9 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
   segment.setCommit(autoCommit && !prepare ? 1 : 0);
   autoCommitAtSend_ = autoCommit;
   const std::uint32_t requestFlags = *flags;
-  const ORVEX_Retcode rc = c.requests.sqlaexecute(connectionId, request, reply, requestFlags, error,
-                                                  allowedWhileReconnecting, true);
+  const ORVEX_Retcode rc =
+      c.requests.sqlaexecuteOn(std::move(physical), connectionId, request, reply, requestFlags,
+                               error, allowedWhileReconnecting, true);
   recordSend(autoCommit);
   return trace.returns(rc);
 }

@@ -61,6 +61,17 @@ class RecordingStatementRequests : public StatementRequests {
     giveReply(reply, id);
     return rc;
   }
+  // A request built for another session than the script's of `id` says
+  // so in its words.
+  ORVEX_Retcode sqlaexecuteOn(PhysicalConnectionHandle physical, std::int32_t id,
+                              RequestPacket& request, ReplyPacket& reply,
+                              const std::uint32_t& flags, Error& e, bool allowedWhileReconnecting,
+                              bool fallbackAllowed) noexcept override {
+    if (physical.get() != script_.packets.findConnection(id).get()) {
+      script_.record("sqlaexecute " + std::to_string(id) + " built for another session");
+    }
+    return sqlaexecute(id, request, reply, flags, e, allowedWhileReconnecting, fallbackAllowed);
+  }
   bool sendsBorrowedBytes() const noexcept override { return borrowing; }
   ORVEX_Retcode sqlasend(std::int32_t id, RequestPacket& request, const std::uint32_t& flags,
                          Error& e) noexcept override {

@@ -67,7 +67,7 @@ void Statement::recordSend(bool autoCommit) noexcept {
 
 ORVEX_Retcode Statement::execute(const char* sql, std::int64_t length, Encoding encoding,
                                  bool recycle, bool allowedWhileReconnecting) noexcept {
-  MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::execute");
+  ORVEX_METHOD_TRACE(trace, connection_.home.traceRuntime(), "Statement::execute");
   ORVEX_Retcode rc = ORVEX_NOT_OK;
   try {
     // A text of up to a quarter of the room (a byte may become four)
@@ -97,7 +97,7 @@ ORVEX_Retcode Statement::execute(const char* sql, std::int64_t length, Encoding 
 ORVEX_Retcode Statement::execute(const EncodedString& sql, bool recycle,
                                  bool allowedWhileReconnecting) noexcept {
   const Session::StatementRoles& c = connection_;
-  MethodTraceScope trace(c.home.traceRuntime(), "Statement::execute(str)");
+  ORVEX_METHOD_TRACE(trace, c.home.traceRuntime(), "Statement::execute(str)");
   if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
     traceSqlText(*out << "sql=", sql);
     *out << "\nrecycle=" << recycle << '\n';
@@ -206,7 +206,9 @@ ORVEX_Retcode Statement::sendSQL(std::int32_t connectionId, const EncodedString&
                                  ReplyPacket& reply, Error& error, std::uint32_t* flags,
                                  bool allowedWhileReconnecting) noexcept {
   const Session::StatementRoles& c = connection_;
-  MethodTraceScope trace(c.home.traceRuntime(), "Statement::sendSQL");
+  // The request's runtime is the trace's: looked up once.
+  TraceRuntime* const runtime = c.home.traceRuntime();
+  MethodTraceScope trace(runtime, "Statement::sendSQL");
   if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
     traceSqlText(*out << "sql=", sql);
     *out << "\nflags=" << *flags << '\n';
@@ -225,7 +227,7 @@ ORVEX_Retcode Statement::sendSQL(std::int32_t connectionId, const EncodedString&
                           "statement_direct_execution.cpp", static_cast<std::int32_t>(__LINE__));
     return trace.returns(ORVEX_NOT_OK);
   }
-  RequestPacket packet(c.home.traceRuntime(), c.home.getAllocator());
+  RequestPacket packet(runtime, c.home.getAllocator());
   const std::int64_t textLength = sql.byteLengthIn(commandEncoding(c.settings));
   const std::uint64_t lazyDrops =
       settings.maxLazyDroppedStatements > 0
@@ -245,7 +247,7 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
                                      ReplyPacket& reply, Error& error,
                                      bool allowedWhileReconnecting) noexcept {
   const Session::StatementRoles& c = connection_;
-  MethodTraceScope trace(c.home.traceRuntime(), "Statement::sendCommand");
+  ORVEX_METHOD_TRACE(trace, c.home.traceRuntime(), "Statement::sendCommand");
   if (zqtc::ostream* out = trace.stream(TRACE_SHIFT_DEBUG, TRACE_LEVEL_DEBUG)) {
     *out << "clientConnectionID=" << connectionId << '\n';
   }

@@ -36,8 +36,11 @@ bool zeroUnitAt(const char* data, std::int64_t length, std::int64_t at,
 
 ORVEX_StringEncodingType::Encoding commandEncoding(
     const Session::StatementSettingsView& settings) noexcept {
-  return settings.sessionSettings().cesu8Sql ? ORVEX_StringEncodingType::CESU8
-                                             : ORVEX_StringEncodingType::UTF8;
+  return commandEncoding(settings.sessionSettings());
+}
+
+ORVEX_StringEncodingType::Encoding commandEncoding(const StatementSettings& settings) noexcept {
+  return settings.cesu8Sql ? ORVEX_StringEncodingType::CESU8 : ORVEX_StringEncodingType::UTF8;
 }
 
 bool toCommandText(const Session::StatementSettingsView& settings, const char* sql,

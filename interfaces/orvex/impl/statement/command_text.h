@@ -16,9 +16,13 @@ class StatementSettingsView;
 
 namespace ORVEX {
 
+struct StatementSettings;
+
 // The command encoding of the connection whose settings are `settings`.
 ORVEX_StringEncodingType::Encoding commandEncoding(
     const Session::StatementSettingsView& settings) noexcept;
+// The same of the session settings a caller already holds.
+ORVEX_StringEncodingType::Encoding commandEncoding(const StatementSettings& settings) noexcept;
 
 // `sql` (`length` bytes, NTS or -1 up to its zero unit; null: the empty
 // text) of `encoding` converted into `text`, which becomes a text of the

@@ -228,7 +228,7 @@ ORVEX_Retcode Statement::sendSQL(std::int32_t connectionId, const EncodedString&
     return trace.returns(ORVEX_NOT_OK);
   }
   RequestPacket packet(runtime, c.home.getAllocator());
-  const std::int64_t textLength = sql.byteLengthIn(commandEncoding(c.settings));
+  const std::int64_t textLength = sql.byteLengthIn(commandEncoding(settings));
   const std::uint64_t lazyDrops =
       settings.maxLazyDroppedStatements > 0
           ? static_cast<std::uint64_t>(std::min(settings.maxLazyDroppedStatements, 100))
@@ -290,7 +290,7 @@ ORVEX_Retcode Statement::sendCommand(std::int32_t connectionId, RequestPacket& r
     segment.closePart(part);
   }
   // The text in the command encoding; converted only when it has another.
-  const ORVEX_StringEncodingType::Encoding encoding = commandEncoding(c.settings);
+  const ORVEX_StringEncodingType::Encoding encoding = commandEncoding(settings);
   const EncodedString* text = &sql;
   EncodedString converted(encoding, c.home.getAllocator());
   if (sql.encoding() != encoding) {

@@ -345,13 +345,25 @@ void walkDirectory(const zqtc::string& theDirectory, bool theRecursive, const Na
                    bool* theFound = nullptr) {
   zqtc::vector<zqtc::string> aFiles;  // sorted by the listing
   zqtc::vector<zqtc::string> aSubdirectories;
+  // With theKnown the listing appends the files to theFiles in byte order:
+  // a directory without subdirectories (mostly a package's one directory)
+  // has them in place then.
+  const std::size_t aHeld = theFiles.size();
   if (theKnown != nullptr) {
-    sys::listDir(theDirectory, *theKnown, aFiles, aSubdirectories, theFound);
+    sys::listDir(theDirectory, *theKnown, theFiles, aSubdirectories, theFound);
   } else {
     sys::listDir(theDirectory, aFiles, aSubdirectories, theFound);
   }
   if (theFound != nullptr && !*theFound) return;
   theDirectories.push_back(theDirectory);
+  if (theKnown != nullptr) {
+    if (!theRecursive || aSubdirectories.empty()) return;
+    // They go between the trees of the subdirectories: taken out again.
+    const auto aListed = theFiles.begin() + static_cast<std::ptrdiff_t>(aHeld);
+    aFiles.reserve(static_cast<std::size_t>(theFiles.end() - aListed));
+    for (auto it = aListed; it != theFiles.end(); ++it) appendSharing(aFiles, *it);
+    theFiles.erase(aListed, theFiles.end());
+  }
   if (!theRecursive || aSubdirectories.empty()) {
     // Mostly a package's one directory: its files are taken over whole.
     if (theFiles.empty()) {
@@ -376,11 +388,12 @@ void walkDirectory(const zqtc::string& theDirectory, bool theRecursive, const Na
 
 void collectFsFiles(const zqtc::string& theDirectory, bool theRecursive, const NameSet* theKnown,
                     NameSet& theFiles, NameSet& theDirectories, bool* theFound = nullptr) {
-  zqtc::vector<zqtc::string> aFiles;
   zqtc::vector<zqtc::string> aDirectories;
-  walkDirectory(theDirectory, theRecursive, theKnown, aFiles, aDirectories, theFound);
-  // The files come in byte order; the directories are few.
-  theFiles.insertSharing(aFiles.begin(), aFiles.end());
+  // The files come in byte order, straight after those theFiles holds; the
+  // directories are few.
+  theFiles.appendWith([&](zqtc::vector<zqtc::string>& theNames) {
+    walkDirectory(theDirectory, theRecursive, theKnown, theNames, aDirectories, theFound);
+  });
   theDirectories.insert(std::make_move_iterator(aDirectories.begin()),
                         std::make_move_iterator(aDirectories.end()));
 }

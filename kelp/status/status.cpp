@@ -332,6 +332,15 @@ bool beforeAsDirectory(const zqtc::string& theFirst, const zqtc::string& theSeco
   return false;
 }
 
+// Room in theFiles for theMore names after those it holds, and at least
+// half as much again as it had: the walk appends directory after directory
+// to one vector, which so moves a few times, not once a directory.
+void reserveMore(zqtc::vector<zqtc::string>& theFiles, std::size_t theMore) {
+  const std::size_t aNeeded = theFiles.size() + theMore;
+  if (aNeeded > theFiles.capacity())
+    theFiles.reserve(std::max(aNeeded, theFiles.capacity() + theFiles.capacity() / 2));
+}
+
 // Appends the files below theDirectory on disk (with theRecursive, below
 // its subdirectories too) to theFiles in byte order, and the directories
 // to theDirectories in the order they are listed. A directory's files and
@@ -370,12 +379,12 @@ void walkDirectory(const zqtc::string& theDirectory, bool theRecursive, const Na
       theFiles.swap(aFiles);
       return;
     }
-    theFiles.reserve(theFiles.size() + aFiles.size());
+    reserveMore(theFiles, aFiles.size());
     for (const zqtc::string& aFile : aFiles) appendSharing(theFiles, aFile);
     return;
   }
   // Room for this directory's files at once, not grown file by file.
-  theFiles.reserve(theFiles.size() + aFiles.size());
+  reserveMore(theFiles, aFiles.size());
   std::sort(aSubdirectories.begin(), aSubdirectories.end(), beforeAsDirectory);
   auto aFile = aFiles.begin();
   for (const zqtc::string& aSubdirectory : aSubdirectories) {

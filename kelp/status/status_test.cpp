@@ -254,7 +254,7 @@ TEST_F(StatusTest, NamesSharedWithTheRecordsStayWithTheStatus) {
     return aNames;
   };
   EXPECT_EQ(aStatus->getWsFiles(), names({"p/a" + aLong, "p/b" + aLong, "p/c", "p/gone" + aLong,
-                                           "p/s/d" + aLong, "p/z" + aLong}));
+                                          "p/s/d" + aLong, "p/z" + aLong}));
   EXPECT_EQ(aStatus->getFsFiles(), names({"p/a" + aLong, "p/b" + aLong, "p/c", "p/new" + aLong,
                                           "p/s/d" + aLong, "p/z" + aLong}));
   EXPECT_EQ(aStatus->getDeletedFiles(), names({"p/gone" + aLong}));

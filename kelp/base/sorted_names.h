@@ -132,6 +132,22 @@ class SortedNames {
     mergeFrom(aHeld);
   }
 
+  // Lets theAppend add names after the held ones, sharing texts as
+  // appendSharing does (a producer that appends in byte order, as the
+  // directory walk does, costs no copy from a vector of its own), then takes
+  // them in as insert does. A failure of theAppend leaves the set as it was.
+  template <class Append>
+  void appendWith(Append&& theAppend) {
+    const size_type aHeld = size();
+    try {
+      theAppend(itsNames);
+    } catch (...) {
+      itsNames.erase(itsNames.begin() + static_cast<std::ptrdiff_t>(aHeld), itsNames.end());
+      throw;
+    }
+    mergeFrom(aHeld);
+  }
+
   friend bool operator==(const SortedNames& theFirst, const SortedNames& theSecond) {
     return theFirst.itsNames == theSecond.itsNames;
   }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,34 @@ TEST(SortedNamesTest, SharedViewsMergeAsOwnedNamesDo) {
       aNames.insert(zqtc::string(aText));
       aReference.insert(zqtc::string(aText));
     }
+    expectSameNames(aNames, aReference, aCase.itsLabel);
+  }
+}
+
+// Names a producer appends straight to the set's storage (appendWith), as
+// views and in any order, join the held ones as a range inserted does; a
+// producer that fails after appending some leaves the set as it was.
+TEST(SortedNamesTest, NamesAppendedByAProducerJoinAsARangeDoes) {
+  const std::string aLong(48, 'l');
+  for (const NamesCase& aCase : namesCases) {
+    const std::vector<zqtc::string> aFirstNames = sortedNamesOf(aCase.itsFirst);
+    std::vector<std::string> aTexts;
+    for (const char* aText : aCase.itsSecond) aTexts.push_back(aText + aLong);
+    SortedNames aNames(aFirstNames.begin(), aFirstNames.end());
+    ReferenceSet aReference(aFirstNames.begin(), aFirstNames.end());
+    const ReferenceSet aBefore = aReference;
+    const auto anAppend = [&](zqtc::vector<zqtc::string>& theNames) {
+      for (const std::string& aText : aTexts)
+        appendSharing(theNames, zqtc::string::view(aText.data(), aText.size()));
+    };
+    EXPECT_THROW(aNames.appendWith([&](zqtc::vector<zqtc::string>& theNames) {
+      anAppend(theNames);
+      throw std::runtime_error("listing failed");
+    }),
+                 std::runtime_error);
+    expectSameNames(aNames, aBefore, aCase.itsLabel);
+    aNames.appendWith(anAppend);
+    for (const std::string& aText : aTexts) aReference.insert(zqtc::string(aText.c_str()));
     expectSameNames(aNames, aReference, aCase.itsLabel);
   }
 }

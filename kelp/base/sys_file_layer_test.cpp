@@ -388,6 +388,37 @@ TEST_F(SysFileLayerTest, ListingsOrderNamesThatShareTheirFirstBytes) {
   }
 }
 
+// A listing of known names appends to what the vector holds: listing after
+// listing into one vector (the files of many package directories) moves
+// its names to new memory a few times, not once a listing, and each
+// listing's names follow the earlier ones in byte order.
+TEST_F(SysFileLayerTest, ListingsAppendedToOneVectorGrowItInFewSteps) {
+  const std::string aDirectoryName = "a-directory-of-ten-files";
+  ASSERT_EQ(mkdir(itsDirectory.file(aDirectoryName).c_str(), 0700), 0);
+  const std::string aBase = itsDirectory.file(aDirectoryName + "/");
+  SortedNames aKnown;
+  for (int i = 0; i < 10; ++i) {
+    writeTestFile(aBase + "f" + std::to_string(i), "x");
+    aKnown.insert(zqtc::string((aBase + "f" + std::to_string(i)).c_str()));
+  }
+  const zqtc::string aDirectory = path(aDirectoryName.c_str());
+  zqtc::vector<zqtc::string> aFiles;
+  zqtc::vector<zqtc::string> aDirectories;
+  int aMoves = 0;
+  const void* aStorage = nullptr;
+  constexpr int kListings = 200;
+  for (int i = 0; i < kListings; ++i) {
+    sys::listDir(aDirectory, aKnown, aFiles, aDirectories);
+    if (aFiles.data() != aStorage) ++aMoves;
+    aStorage = aFiles.data();
+  }
+  ASSERT_EQ(aFiles.size(), 10u * kListings);
+  EXPECT_LE(aMoves, 20) << "moved to new memory in " << aMoves << " of " << kListings
+                        << " listings";
+  for (std::size_t i = 0; i < aFiles.size(); ++i)
+    EXPECT_EQ(aFiles[i], *(aKnown.begin() + static_cast<std::ptrdiff_t>(i % 10))) << i;
+}
+
 // Below the confining directory no operation passes a link: a linked
 // directory right below it or two levels down, on the way or named itself,
 // and a linked file, are refused for reads, writes, deletions, listings and

@@ -764,7 +764,12 @@ void listDir(const zqtc::string& theDirectory, const SortedNames& theKnown,
   // known paths in the directory stand together in byte order, from the
   // first not before the directory part, and are walked alongside.
   aNames.sort();
-  theFiles.reserve(theFiles.size() + aNames.size());
+  // Room for them at once, and at least half as much again as theFiles
+  // had: appended to by listing after listing, it grows in a few steps,
+  // not by a move of all it holds for each directory.
+  const std::size_t aNeeded = theFiles.size() + aNames.size();
+  if (aNeeded > theFiles.capacity())
+    theFiles.reserve(std::max(aNeeded, theFiles.capacity() + theFiles.capacity() / 2));
   // The known paths below the directory: those from the first not before
   // its directory part (which ends in its separator) up to the first not
   // before that part with a '0', the byte after '/', in its place.

@@ -332,6 +332,15 @@ bool beforeAsDirectory(const zqtc::string& theFirst, const zqtc::string& theSeco
   return false;
 }
 
+// Room in theFiles for theMore names after those it holds, and at least
+// half as much again as it had: the walk appends directory after directory
+// to one vector, which so moves a few times, not once a directory.
+void reserveMore(zqtc::vector<zqtc::string>& theFiles, std::size_t theMore) {
+  const std::size_t aNeeded = theFiles.size() + theMore;
+  if (aNeeded > theFiles.capacity())
+    theFiles.reserve(std::max(aNeeded, theFiles.capacity() + theFiles.capacity() / 2));
+}
+
 // Appends the files below theDirectory on disk (with theRecursive, below
 // its subdirectories too) to theFiles in byte order, and the directories
 // to theDirectories in the order they are listed. A directory's files and
@@ -345,25 +354,37 @@ void walkDirectory(const zqtc::string& theDirectory, bool theRecursive, const Na
                    bool* theFound = nullptr) {
   zqtc::vector<zqtc::string> aFiles;  // sorted by the listing
   zqtc::vector<zqtc::string> aSubdirectories;
+  // With theKnown the listing appends the files to theFiles in byte order:
+  // a directory without subdirectories (mostly a package's one directory)
+  // has them in place then.
+  const std::size_t aHeld = theFiles.size();
   if (theKnown != nullptr) {
-    sys::listDir(theDirectory, *theKnown, aFiles, aSubdirectories, theFound);
+    sys::listDir(theDirectory, *theKnown, theFiles, aSubdirectories, theFound);
   } else {
     sys::listDir(theDirectory, aFiles, aSubdirectories, theFound);
   }
   if (theFound != nullptr && !*theFound) return;
   theDirectories.push_back(theDirectory);
+  if (theKnown != nullptr) {
+    if (!theRecursive || aSubdirectories.empty()) return;
+    // They go between the trees of the subdirectories: taken out again.
+    const auto aListed = theFiles.begin() + static_cast<std::ptrdiff_t>(aHeld);
+    aFiles.reserve(static_cast<std::size_t>(theFiles.end() - aListed));
+    for (auto it = aListed; it != theFiles.end(); ++it) appendSharing(aFiles, *it);
+    theFiles.erase(aListed, theFiles.end());
+  }
   if (!theRecursive || aSubdirectories.empty()) {
     // Mostly a package's one directory: its files are taken over whole.
     if (theFiles.empty()) {
       theFiles.swap(aFiles);
       return;
     }
-    theFiles.reserve(theFiles.size() + aFiles.size());
+    reserveMore(theFiles, aFiles.size());
     for (const zqtc::string& aFile : aFiles) appendSharing(theFiles, aFile);
     return;
   }
   // Room for this directory's files at once, not grown file by file.
-  theFiles.reserve(theFiles.size() + aFiles.size());
+  reserveMore(theFiles, aFiles.size());
   std::sort(aSubdirectories.begin(), aSubdirectories.end(), beforeAsDirectory);
   auto aFile = aFiles.begin();
   for (const zqtc::string& aSubdirectory : aSubdirectories) {
@@ -376,11 +397,12 @@ void walkDirectory(const zqtc::string& theDirectory, bool theRecursive, const Na
 
 void collectFsFiles(const zqtc::string& theDirectory, bool theRecursive, const NameSet* theKnown,
                     NameSet& theFiles, NameSet& theDirectories, bool* theFound = nullptr) {
-  zqtc::vector<zqtc::string> aFiles;
   zqtc::vector<zqtc::string> aDirectories;
-  walkDirectory(theDirectory, theRecursive, theKnown, aFiles, aDirectories, theFound);
-  // The files come in byte order; the directories are few.
-  theFiles.insertSharing(aFiles.begin(), aFiles.end());
+  // The files come in byte order, straight after those theFiles holds; the
+  // directories are few.
+  theFiles.appendWith([&](zqtc::vector<zqtc::string>& theNames) {
+    walkDirectory(theDirectory, theRecursive, theKnown, theNames, aDirectories, theFound);
+  });
   theDirectories.insert(std::make_move_iterator(aDirectories.begin()),
                         std::make_move_iterator(aDirectories.end()));
 }

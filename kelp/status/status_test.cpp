@@ -216,11 +216,13 @@ TEST_F(StatusTest, EverySetWithoutConflicts) {
 
 // The names of a status read from the status file are the records' own
 // texts, not copies of them, and the status keeps them: they stay when the
-// workspace lets that file go and reads it anew.
+// workspace lets that file go and reads it anew. A subdirectory's files
+// lie between the package directory's own in byte order.
 TEST_F(StatusTest, NamesSharedWithTheRecordsStayWithTheStatus) {
   // Names longer than a string holds in itself, and a short one.
   const std::string aLong(48, 'n');
-  for (const std::string& aRelative : {"p/a" + aLong, "p/b" + aLong, std::string("p/c")}) {
+  for (const std::string& aRelative :
+       {"p/a" + aLong, "p/b" + aLong, std::string("p/c"), "p/s/d" + aLong, "p/z" + aLong}) {
     writeFile(aRelative, aRelative);
     record(aRelative, aRelative, "now");
   }
@@ -251,8 +253,10 @@ TEST_F(StatusTest, NamesSharedWithTheRecordsStayWithTheStatus) {
     for (const std::string& aRelative : theRelatives) aNames.insert(z(inWorkSpace(aRelative)));
     return aNames;
   };
-  EXPECT_EQ(aStatus->getWsFiles(), names({"p/a" + aLong, "p/b" + aLong, "p/c", "p/gone" + aLong}));
-  EXPECT_EQ(aStatus->getFsFiles(), names({"p/a" + aLong, "p/b" + aLong, "p/c", "p/new" + aLong}));
+  EXPECT_EQ(aStatus->getWsFiles(), names({"p/a" + aLong, "p/b" + aLong, "p/c", "p/gone" + aLong,
+                                          "p/s/d" + aLong, "p/z" + aLong}));
+  EXPECT_EQ(aStatus->getFsFiles(), names({"p/a" + aLong, "p/b" + aLong, "p/c", "p/new" + aLong,
+                                          "p/s/d" + aLong, "p/z" + aLong}));
   EXPECT_EQ(aStatus->getDeletedFiles(), names({"p/gone" + aLong}));
   EXPECT_EQ(aStatus->getCreatedFiles(), names({"p/new" + aLong}));
   EXPECT_TRUE(aStatus->getModifiedFiles().empty());

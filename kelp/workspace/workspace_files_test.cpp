@@ -350,6 +350,62 @@ TEST_F(WorkSpaceFilesTest, TheWrittenStatusTextReadsAsTheGeneralReaderReadsIt) {
   aCompare("{\n\"name\":\"ws\",\n\"filenames\":[],\n\"conflicts\":[],\n\"zz\":[1]\n}\n");
 }
 
+// The one-pass reader looks at a string's bytes sixteen at a time where the
+// text has that many left. Values far longer than that, with escapes at
+// every offset of such a step, non-ASCII bytes and a time stamp of 300
+// bytes, read alike by both readers; so does the text cut at every length,
+// with each of a set of bytes put at every place, and with each escape
+// made another one (or cut), whether JSON takes it or not.
+TEST_F(WorkSpaceFilesTest, LongValuesReadAsTheGeneralReaderReadsThem) {
+  {
+    WorkSpaceStatusFile aStatus(zpath("status"), zqtc::string("ws"), itsWorkSpace);
+    // Slashes after 1, 2, ... 17 bytes: one at each offset of a step.
+    std::string aName = "/r/ws/p/";
+    for (int i = 1; i <= 17; ++i) aName += std::string(static_cast<std::size_t>(i), 'n') + "/";
+    aName += "\xc3\xa9t\xc3\xa9";
+    std::string aStamp;
+    for (int i = 0; i < 100; ++i) aStamp += "t\xc3\xa9";
+    aStatus.setFileStatus(zqtc::string(aName.c_str()), zqtc::string(std::string(40, 'h').c_str()),
+                          zqtc::string(aStamp.c_str()), 123456789);
+    aStatus.setFileStatus(zqtc::string("/r/ws/q/sixteen-bytes-long"),
+                          zqtc::string("0123456789abcdef"), zqtc::string("0123456789abcde"), 1);
+    aStatus.addConflict(zqtc::string(aName.c_str()));
+    aStatus.write();
+  }
+  const std::string aWritten = readWholeFile(path("status"));
+  const std::string aFile = path("status");
+  const zqtc::string aZFile = zpath("status");
+  const auto aCompare = [&](const std::string& theText) {
+    const std::string aRead = statusReadOf(aFile, aZFile, itsWorkSpace, theText, false);
+    ASSERT_EQ(aRead, statusReadOf(aFile, aZFile, itsWorkSpace, " " + theText, false))
+        << "text: " << theText;
+  };
+  const std::string aRead = statusReadOf(aFile, aZFile, itsWorkSpace, aWritten, false);
+  ASSERT_EQ(aRead.rfind("failure", 0), std::string::npos) << aRead;
+  EXPECT_NE(aRead.find("/r/ws/p/n/nn/nnn/"), std::string::npos) << aRead;
+  aCompare(aWritten);
+  for (std::size_t aLength = 0; aLength < aWritten.size(); ++aLength)
+    aCompare(aWritten.substr(0, aLength));
+  const char kBytes[] = {'"', '\\', '/', 'x', '\xe9', '\0'};
+  for (std::size_t i = 0; i < aWritten.size(); ++i) {
+    for (const char aByte : kBytes) {
+      std::string aChanged = aWritten;
+      if (aChanged[i] == aByte) continue;
+      aChanged[i] = aByte;
+      aCompare(aChanged);
+    }
+  }
+  const char* const kEscapes[] = {"\\\\", "\\\"", "\\u002f", "\\n", "\\x", "\\"};
+  for (std::size_t i = aWritten.find("\\/"); i != std::string::npos;
+       i = aWritten.find("\\/", i + 1)) {
+    for (const char* anEscape : kEscapes) {
+      std::string aChanged = aWritten;
+      aChanged.replace(i, 2, anEscape);
+      aCompare(aChanged);
+    }
+  }
+}
+
 // The one-pass reader copies a value over the text it has read where the
 // text has room for it, else into the arena: workspace directories from
 // shorter than a record's quotes and member names to far longer, so that

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -794,6 +795,38 @@ TEST(ReplyPacketBuffers, TheFirstSegmentAsValidatedLastsWhileTheBytesDo) {
     expectFresh(reply, std::string(step.what) + ", before");
     step.apply(reply, buffer, elsewhere, consumer);
     expectFresh(step.readsConsumer ? consumer : reply, step.what);
+  }
+}
+
+// A reply validated after one of more parts keeps fewer: the places the
+// longer walk left behind the shorter one's are never served, whether the
+// reply takes another buffer or the same one grown shorter.
+TEST(ReplyPacketBuffers, AShorterReplyServesNoneOfTheLongerOnesParts) {
+  const std::vector<std::uint8_t> longer = {10, 11, 12, 13, 14, 15, 16, 17};
+  const std::vector<std::uint8_t> shorter = {40, 41, 42};
+  for (const bool sameBuffer : {false, true}) {
+    const std::string what = sameBuffer ? "the same buffer" : "another buffer";
+    Bytes first = segmentOfParts(longer);
+    Bytes second = segmentOfParts(shorter);
+    ReplyPacket reply(first.data(), first.size());
+    ASSERT_TRUE(reply.validate(first.size())) << what;
+    ASSERT_TRUE(reply.getFirstSegment(nullptr).findPart(13).isValid()) << what;
+    Bytes& now = sameBuffer ? first : second;
+    if (sameBuffer) std::copy(second.begin(), second.end(), first.begin());
+    reply.assign(now.data(), second.size(), nullptr, nullptr, 0, 1);
+    ASSERT_TRUE(reply.validate(second.size())) << what;
+    const ReplySegment view = reply.getFirstSegment(nullptr);
+    ASSERT_TRUE(view.keepsEveryPartAsValidated()) << what;
+    EXPECT_EQ(view.keptPartCount(), shorter.size()) << what;
+    for (const std::uint8_t kind : longer) {
+      EXPECT_FALSE(view.findPart(kind).isValid()) << what << ", kind " << int{kind};
+    }
+    const P::Segment fresh = P::Packet(now.data(), second.size()).getFirstSegment();
+    for (const std::uint8_t kind : shorter) {
+      EXPECT_EQ(view.findPart(kind).getHeader(), P::findReplyPart(fresh, kind).getHeader())
+          << what << ", kind " << int{kind};
+    }
+    expectThePartsAPartCursorGives(fresh, view, what);
   }
 }
 

@@ -599,6 +599,9 @@ TEST(ReplySegmentParts, TheFirstPartOfAKindWhereverItLies) {
   }
 }
 
+void expectThePartsAPartCursorGives(const P::Segment& segment, const ReplySegment& view,
+                                    const std::string& what);
+
 TEST(ReplySegmentParts, AFrameRewrittenAfterValidationIsReadAsItStands) {
   // What the validation's walk kept holds only while the frame it walked
   // stands: a segment header rewritten since (fewer parts announced, the
@@ -620,19 +623,34 @@ TEST(ReplySegmentParts, AFrameRewrittenAfterValidationIsReadAsItStands) {
       {"no segment",
        [](std::uint8_t* b) { P::storeUInt16(b + P::PacketHeader::NUMBER_OF_SEGMENTS, 0); }},
   };
+  // The view made anew, and the one the reply kept from before the rewrite
+  // (made by the validation, or by a first call).
+  enum class Made { ANEW, KEPT_FROM_THE_VALIDATION, KEPT_FROM_A_CALL };
   for (const Rewrite& rewrite : rewrites) {
-    Bytes bytes = segmentOfParts({40, 41, 42});
-    ReplyPacket reply(bytes.data(), bytes.size());
-    ASSERT_TRUE(reply.validate(bytes.size()));
-    rewrite.apply(bytes.data());
-    const P::Packet packet(bytes.data(), bytes.size());
-    const ReplySegment view = reply.getFirstSegment(nullptr);
-    ASSERT_EQ(view.isValid(), packet.getFirstSegment().isValid()) << rewrite.what;
-    if (!view.isValid()) continue;
-    for (const std::uint8_t kind : {40, 41, 42}) {
-      EXPECT_EQ(view.findPart(kind).getHeader(),
-                P::findReplyPart(packet.getFirstSegment(), kind).getHeader())
-          << rewrite.what << ", kind " << int{kind};
+    for (const Made made : {Made::ANEW, Made::KEPT_FROM_THE_VALIDATION, Made::KEPT_FROM_A_CALL}) {
+      const std::string what =
+          std::string(rewrite.what) + (made == Made::ANEW ? "" : ", kept view");
+      Bytes bytes = segmentOfParts({40, 41, 42});
+      ReplyConnection connection;
+      ReplyPacket reply(bytes.data(), bytes.size());
+      if (made == Made::KEPT_FROM_THE_VALIDATION) {
+        ASSERT_NE(reply.validateKeepingFirstSegment(connection, bytes.size()), nullptr);
+      } else {
+        ASSERT_TRUE(reply.validate(bytes.size()));
+        if (made == Made::KEPT_FROM_A_CALL) (void)reply.keptFirstSegment(&connection);
+      }
+      rewrite.apply(bytes.data());
+      const P::Packet packet(bytes.data(), bytes.size());
+      const ReplySegment view =
+          made == Made::ANEW ? reply.getFirstSegment(nullptr) : reply.keptFirstSegment(nullptr);
+      ASSERT_EQ(view.isValid(), packet.getFirstSegment().isValid()) << what;
+      if (!view.isValid()) continue;
+      for (const std::uint8_t kind : {40, 41, 42}) {
+        EXPECT_EQ(view.findPart(kind).getHeader(),
+                  P::findReplyPart(packet.getFirstSegment(), kind).getHeader())
+            << what << ", kind " << int{kind};
+      }
+      expectThePartsAPartCursorGives(packet.getFirstSegment(), view, what);
     }
   }
 }
@@ -718,8 +736,11 @@ TEST(ReplyPacketBuffers, TheFirstSegmentAsValidatedLastsWhileTheBytesDo) {
   const auto expectFresh = [&](const ReplyPacket& reply, const std::string& what) {
     const P::Packet packet(reply.getBuffer(), reply.getSize());
     const P::Segment fresh = packet.getFirstSegment();
-    for (PacketConnection* c : {&connection, &other}) {
-      const ReplySegment view = reply.getFirstSegment(c);
+    for (int call = 0; call < 4; ++call) {
+      // Made anew for each connection, then the kept one twice: made (or
+      // kept from the validation), and handed out again.
+      PacketConnection* const c = call % 2 == 0 ? &connection : &other;
+      const ReplySegment view = call < 2 ? reply.getFirstSegment(c) : reply.keptFirstSegment(c);
       ASSERT_EQ(view.isValid(), fresh.isValid()) << what;
       if (!fresh.isValid()) continue;
       EXPECT_EQ(view.getHeader(), fresh.getHeader()) << what;
@@ -759,6 +780,19 @@ TEST(ReplyPacketBuffers, TheFirstSegmentAsValidatedLastsWhileTheBytesDo) {
          ASSERT_TRUE(r.validate(b.size()));
        },
        false},
+      {"validated again, the first segment kept",
+       [](ReplyPacket& r, Bytes& b, Bytes& n, ReplyPacket&) {
+         b = n;
+         ReplyConnection traced;
+         ASSERT_NE(r.validateKeepingFirstSegment(traced, b.size()), nullptr);
+       },
+       false},
+      {"a validation keeping the first segment that failed",
+       [](ReplyPacket& r, Bytes& b, Bytes&, ReplyPacket&) {
+         ReplyConnection traced;
+         ASSERT_EQ(r.validateKeepingFirstSegment(traced, b.size() + 1), nullptr);
+       },
+       false},
       {"another buffer",
        [](ReplyPacket& r, Bytes&, Bytes& n, ReplyPacket&) {
          r.assign(n.data(), n.size(), nullptr, nullptr, 0, 1);
@@ -781,6 +815,7 @@ TEST(ReplyPacketBuffers, TheFirstSegmentAsValidatedLastsWhileTheBytesDo) {
          arriving.assign(n.data(), n.size(), nullptr, nullptr, 0, 1);
          ASSERT_TRUE(arriving.validate(n.size()));
          (void)arriving.getFirstSegment(nullptr);
+         (void)arriving.keptFirstSegment(nullptr);
          arriving.moveTo(r);
        },
        false},
@@ -791,7 +826,7 @@ TEST(ReplyPacketBuffers, TheFirstSegmentAsValidatedLastsWhileTheBytesDo) {
     ReplyPacket reply;
     ReplyPacket consumer;
     reply.assign(buffer.data(), buffer.size(), nullptr, nullptr, 0, 1);
-    ASSERT_TRUE(reply.validate(buffer.size()));
+    ASSERT_NE(reply.validateKeepingFirstSegment(connection, buffer.size()), nullptr);
     expectFresh(reply, std::string(step.what) + ", before");
     step.apply(reply, buffer, elsewhere, consumer);
     expectFresh(step.readsConsumer ? consumer : reply, step.what);
@@ -827,6 +862,52 @@ TEST(ReplyPacketBuffers, AShorterReplyServesNoneOfTheLongerOnesParts) {
           << what << ", kind " << int{kind};
     }
     expectThePartsAPartCursorGives(fresh, view, what);
+  }
+}
+
+// The first segment the validation keeps is the first one only: a reply of
+// several segments, or of none, gives the view made afresh, and the kept
+// view leads on to the same next segment.
+TEST(ReplyPacketBuffers, TheKeptFirstSegmentIsTheFirstOfSeveral) {
+  const auto build = [](const std::vector<std::vector<std::uint8_t>>& segments) {
+    PacketBuilder b(2048);
+    for (const auto& kinds : segments) {
+      P::Segment s = b.addReplySegment(static_cast<std::uint8_t>(P::SegmentKind::RETURN), 5);
+      for (const std::uint8_t kind : kinds) {
+        P::Part part = b.addPart(s, kind);
+        part.addInt4(kind);
+        b.closePart(s, part);
+      }
+    }
+    b.finishReply();
+    return b.bytes();
+  };
+  const std::vector<std::vector<std::uint8_t>> layouts[] = {
+      {{40, 41}, {42, 43, 44}}, {{}, {40}}, {{40}, {41}, {42}}, {}};
+  for (const auto& layout : layouts) {
+    const std::string what = std::to_string(layout.size()) + " segments";
+    Bytes bytes = build(layout);
+    ReplyConnection connection;
+    ReplyPacket reply(bytes.data(), bytes.size());
+    const ReplySegment* kept = reply.validateKeepingFirstSegment(connection, bytes.size());
+    ASSERT_NE(kept, nullptr) << what;
+    const P::Packet packet(bytes.data(), bytes.size());
+    for (const ReplySegment* view : {kept, &reply.keptFirstSegment(&connection)}) {
+      P::Segment fresh = packet.getFirstSegment();
+      ASSERT_EQ(view->isValid(), fresh.isValid()) << what;
+      if (!fresh.isValid()) continue;
+      EXPECT_EQ(view->getHeader(), fresh.getHeader()) << what;
+      EXPECT_EQ(view->getConnection(), &connection) << what;
+      for (const std::uint8_t kind : {40, 41, 42, 43, 44}) {
+        EXPECT_EQ(view->findPart(kind).getHeader(), P::findReplyPart(fresh, kind).getHeader())
+            << what << ", kind " << int{kind};
+      }
+      expectThePartsAPartCursorGives(fresh, *view, what);
+      const ReplySegment next = reply.getNextSegment(*view);
+      const P::Segment freshNext = packet.getNextSegment(fresh);
+      ASSERT_EQ(next.isValid(), freshNext.isValid()) << what;
+      if (next.isValid()) EXPECT_EQ(next.getHeader(), freshNext.getHeader()) << what;
+    }
   }
 }
 

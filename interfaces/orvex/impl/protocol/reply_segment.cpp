@@ -168,7 +168,8 @@ std::int32_t ReplySegment::evaluateTransactionFlags(const P::Part& flags, bool c
   context.messageType = messageType;
   context.functionCode = getFunctionCode();
   context.errorCode = error.getErrorCode();
-  context.errorLevel = error.getErrorLevel();
+  // The level counts only beside a code (TransactionFlagsContext).
+  if (context.errorCode != 0) context.errorLevel = error.getErrorLevel();
   return P::evaluateTransactionFlags(flags, context, ddlAutocommit);
 }
 

@@ -339,7 +339,7 @@ TEST(ReplySegmentTransactionFlags, WithoutThePart) {
     bool callerFlag;
     bool nonTransactionalPrepare;
     std::uint32_t status;
-    std::int32_t errorCode, errorLevel;  // code 0: no error
+    std::int32_t errorCode, errorLevel;  // level 0 and code 0: no entry
     std::int32_t result;
   };
   const Case cases[] = {
@@ -365,6 +365,8 @@ TEST(ReplySegmentTransactionFlags, WithoutThePart) {
       {"an error, caller flag", 11, REPLY_EXECUTEDIRECT, true, false, 0, -1, 1, 3},
       {"an error, caller flag, PREPARE", 11, REPLY_PREPARE, true, false, 0, -1, 1, 0},
       {"a warning is no error", 11, REPLY_EXECUTEDIRECT, false, false, 0, 5, 0, 3},
+      {"an entry without code is no error", 11, REPLY_EXECUTEDIRECT, false, false, 0, 0, 1, 3},
+      {"status 0x10, an entry without code", 11, REPLY_EXECUTEDIRECT, false, false, 0x10, 0, 1, 2},
       {"status 0x10", 11, REPLY_EXECUTEDIRECT, false, false, 0x10, 0, 0, 2},
       {"status 0x10, warning", 11, REPLY_EXECUTEDIRECT, false, false, 0x10, 5, 0, 2},
       {"status 0x10, caller flag", 11, REPLY_EXECUTEDIRECT, true, false, 0x10, 0, 0, 0},
@@ -378,7 +380,8 @@ TEST(ReplySegmentTransactionFlags, WithoutThePart) {
   for (const Case& c : cases) {
     FlagsReply reply(c.functionCode, nullptr);
     Error error(heap());
-    if (c.errorCode != 0) error.addError(c.errorCode, c.errorLevel, 1, "", "e", 1, 4);
+    if (c.errorCode != 0 || c.errorLevel != 0)
+      error.addError(c.errorCode, c.errorLevel, 1, "", "e", 1, 4);
     const ReplySegment segment = reply.packet.getFirstSegment(&connection);
     bool ddl = true;
     EXPECT_EQ(segment.evaluateTransactionFlags(

@@ -74,9 +74,13 @@ bool ReplyPacket::validate(PacketConnection& connection, std::uint64_t received,
 }
 
 bool ReplyPacket::firstSegmentAsWalked() const noexcept {
+  return first_.segmentEnd != 0 && hasHeader() && headersAsWalked();
+}
+
+bool ReplyPacket::headersAsWalked() const noexcept {
   // The fields the walk read of the packet and segment headers, read again:
   // a caller that rewrote them after validate gets the checking path.
-  if (first_.segmentEnd == 0 || !hasHeader() || getNumberOfSegments() == 0 ||
+  if (getNumberOfSegments() == 0 ||
       P::PacketHeader::SIZE + std::uint64_t{getOrderedVarpartLength()} < first_.segmentEnd) {
     return false;
   }
@@ -104,7 +108,9 @@ ReplySegment& ReplyPacket::makeWalkedView(PacketConnection* connection) const no
 }
 
 const ReplySegment& ReplyPacket::keptFirstSegment(PacketConnection* connection) const noexcept {
-  if (firstSegmentAsWalked()) {
+  // A view made from the walk was made for the buffer held now: only the
+  // headers may have been rewritten since.
+  if (firstViewMade_ ? headersAsWalked() : firstSegmentAsWalked()) {
     if (!firstViewMade_) return makeWalkedView(connection);
     ReplySegment* const view = std::launder(reinterpret_cast<ReplySegment*>(firstView_));
     view->connection_ = connection;

@@ -119,6 +119,8 @@ class ReplyPacket : public Communication::Protocol::Packet {
   void giveBufferBack() noexcept;
   // True when first_ describes the buffer's bytes as they read now.
   bool firstSegmentAsWalked() const noexcept;
+  // firstSegmentAsWalked for a walked reply that holds its header.
+  bool headersAsWalked() const noexcept;
   // Makes the kept first segment's view from first_ (segmentEnd not 0).
   ReplySegment& makeWalkedView(PacketConnection* connection) const noexcept;
 

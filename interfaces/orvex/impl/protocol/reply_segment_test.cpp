@@ -909,7 +909,9 @@ TEST(ReplyPacketBuffers, TheKeptFirstSegmentIsTheFirstOfSeveral) {
       const ReplySegment next = reply.getNextSegment(*view);
       const P::Segment freshNext = packet.getNextSegment(fresh);
       ASSERT_EQ(next.isValid(), freshNext.isValid()) << what;
-      if (next.isValid()) EXPECT_EQ(next.getHeader(), freshNext.getHeader()) << what;
+      if (next.isValid()) {
+        EXPECT_EQ(next.getHeader(), freshNext.getHeader()) << what;
+      }
     }
   }
 }

@@ -89,9 +89,10 @@ ORVEX_Retcode RequestPath::doProcessReply(PhysicalConnection& physical, RequestP
                  id);
   }
 
-  const bool valid = reply.validate(parts_.packets, replyLength);
-  const ReplySegment segment = valid ? reply.getFirstSegment(&parts_.packets) : ReplySegment();
-  if (!segment.isValid()) {
+  // The view kept in the reply: the statement's parse of the reply reads
+  // the same one (keptFirstSegment).
+  const ReplySegment* const first = reply.validateKeepingFirstSegment(parts_.packets, replyLength);
+  if (first == nullptr || !first->isValid()) {
     if (zqtc::ostream* out = lines.at(TRACE_SHIFT_PACKET, TRACE_LEVEL_DEBUG)) {
       *out << "<INVALID REPLY>\n";
       printHexDump(*out, replyBuffer, replyLength, 0);
@@ -101,6 +102,7 @@ ORVEX_Retcode RequestPath::doProcessReply(PhysicalConnection& physical, RequestP
     error.setRuntimeError(parts_.item, RuntimeError::INVALID_REPLY_PACKET);
     return trace.returns(ORVEX_NOT_OK);
   }
+  const ReplySegment& segment = *first;
   if (segment.getFunctionCode() == kFunctionCodeLeaveHintRouting)
     parts_.sessions.closeAllHintRouted();
   const bool errorReply = segment.getSQLError(error);

@@ -53,6 +53,11 @@ class Part {
       end_ = end;
     }
   }
+  // A view on a part header that a walk of the buffer has already found
+  // whole before `end` (its 16 header bytes lie in [header, end)): the same
+  // view as above without testing that again.
+  struct Walked {};
+  Part(Walked, std::uint8_t* header, std::uint8_t* end) noexcept : header_(header), end_(end) {}
   Part(const Part&) noexcept = default;
   Part& operator=(const Part&) noexcept = default;
   virtual ~Part() = default;

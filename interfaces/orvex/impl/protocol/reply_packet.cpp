@@ -1,5 +1,6 @@
 #include "interfaces/orvex/impl/protocol/reply_packet.h"
 
+#include <new>
 #include <utility>
 
 #include "interfaces/orvex/impl/protocol/packet_connection.h"
@@ -15,6 +16,7 @@ namespace P = Communication::Protocol;
 void ReplyPacket::view(std::uint8_t* buffer, std::size_t size) noexcept {
   static_cast<P::Packet&>(*this) = P::Packet(buffer, size);
   first_.segmentEnd = 0;
+  firstViewMade_ = false;
   figures_ = StatementFigures();
 }
 
@@ -58,6 +60,7 @@ void ReplyPacket::moveTo(ReplyPacket& other) noexcept {
 
 bool ReplyPacket::validate(std::uint64_t received, P::LayoutFault* fault) noexcept {
   figures_ = StatementFigures();
+  firstViewMade_ = false;
   if (P::validateReply(*this, received, fault, first_)) return true;
   first_.segmentEnd = 0;
   return false;
@@ -71,9 +74,13 @@ bool ReplyPacket::validate(PacketConnection& connection, std::uint64_t received,
 }
 
 bool ReplyPacket::firstSegmentAsWalked() const noexcept {
+  return first_.segmentEnd != 0 && hasHeader() && headersAsWalked();
+}
+
+bool ReplyPacket::headersAsWalked() const noexcept {
   // The fields the walk read of the packet and segment headers, read again:
   // a caller that rewrote them after validate gets the checking path.
-  if (first_.segmentEnd == 0 || !hasHeader() || getNumberOfSegments() == 0 ||
+  if (getNumberOfSegments() == 0 ||
       P::PacketHeader::SIZE + std::uint64_t{getOrderedVarpartLength()} < first_.segmentEnd) {
     return false;
   }
@@ -89,6 +96,40 @@ ReplySegment ReplyPacket::getFirstSegment(PacketConnection* connection) const no
           : ReplySegment::checked(P::Packet::getFirstSegment(), connection);
   segment.figures_ = &figures_;
   return segment;
+}
+
+ReplySegment& ReplyPacket::makeWalkedView(PacketConnection* connection) const noexcept {
+  new (firstView_) ReplySegment(
+      ReplySegment::walked(P::Segment(*this, P::PacketHeader::SIZE), connection, first_));
+  ReplySegment* const view = std::launder(reinterpret_cast<ReplySegment*>(firstView_));
+  view->figures_ = &figures_;
+  firstViewMade_ = true;
+  return *view;
+}
+
+const ReplySegment& ReplyPacket::keptFirstSegment(PacketConnection* connection) const noexcept {
+  // A view made from the walk was made for the buffer held now: only the
+  // headers may have been rewritten since.
+  if (firstViewMade_ ? headersAsWalked() : firstSegmentAsWalked()) {
+    if (!firstViewMade_) return makeWalkedView(connection);
+    ReplySegment* const view = std::launder(reinterpret_cast<ReplySegment*>(firstView_));
+    view->connection_ = connection;
+    return *view;
+  }
+  firstViewMade_ = false;
+  new (firstView_) ReplySegment(ReplySegment::checked(P::Packet::getFirstSegment(), connection));
+  ReplySegment* const view = std::launder(reinterpret_cast<ReplySegment*>(firstView_));
+  view->figures_ = &figures_;
+  return *view;
+}
+
+const ReplySegment* ReplyPacket::validateKeepingFirstSegment(PacketConnection& connection,
+                                                             std::uint64_t received,
+                                                             P::LayoutFault* fault) noexcept {
+  if (!validate(connection, received, fault)) return nullptr;
+  // The walk found the frame as it now reads (its end 0: no segment).
+  if (first_.segmentEnd == 0) return &keptFirstSegment(&connection);
+  return &makeWalkedView(&connection);
 }
 
 ReplySegment ReplyPacket::getNextSegment(const ReplySegment& segment) const noexcept {

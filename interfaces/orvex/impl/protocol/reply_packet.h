@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "interfaces/orvex/impl/protocol/layout_fault.h"
 #include "interfaces/orvex/impl/protocol/packet.h"
@@ -85,6 +86,20 @@ class ReplyPacket : public Communication::Protocol::Packet {
   // After validate, while the first segment's frame reads as the walk
   // left it, the view comes from that walk (ReplySegment::walked).
   ReplySegment getFirstSegment(PacketConnection* connection) const noexcept;
+  // The same view, kept in the reply for the readers of one reply in turn
+  // (the connection's reply processing, then the statement's parse), so
+  // that the walk's view is made once: while the first segment's frame
+  // reads as the walk left it, a later call hands out the view made before,
+  // now for `connection`. The view lasts until the next call, or until the
+  // reply takes a buffer, is validated, moved or released; whoever needs it
+  // longer copies it.
+  const ReplySegment& keptFirstSegment(PacketConnection* connection) const noexcept;
+  // validate(connection, received, fault), and on true the kept first
+  // segment for `connection` (keptFirstSegment), made from the walk just
+  // done; null on false.
+  const ReplySegment* validateKeepingFirstSegment(
+      PacketConnection& connection, std::uint64_t received,
+      Communication::Protocol::LayoutFault* fault = nullptr) noexcept;
   // The segment after `segment`; none after the last one the reply holds.
   // The announced number of segments is not consulted (SegmentCursor).
   ReplySegment getNextSegment(const ReplySegment& segment) const noexcept;
@@ -104,6 +119,10 @@ class ReplyPacket : public Communication::Protocol::Packet {
   void giveBufferBack() noexcept;
   // True when first_ describes the buffer's bytes as they read now.
   bool firstSegmentAsWalked() const noexcept;
+  // firstSegmentAsWalked for a walked reply that holds its header.
+  bool headersAsWalked() const noexcept;
+  // Makes the kept first segment's view from first_ (segmentEnd not 0).
+  ReplySegment& makeWalkedView(PacketConnection* connection) const noexcept;
 
   zqtc::allocator* allocator_ = nullptr;  // not owned; frees an owned buffer
   PacketConnection* lender_ = nullptr;    // not owned; takes a lent buffer back
@@ -113,6 +132,14 @@ class ReplyPacket : public Communication::Protocol::Packet {
   // segmentEnd 0: not walked (no validate since the buffer was taken).
   Communication::Protocol::FirstSegmentParts first_;
   StatementFigures figures_;
+  // The view keptFirstSegment handed out last, made from first_ when
+  // firstViewMade_ (reset wherever first_ is), else made anew on each call.
+  // Left unmade by the reply's construction, which happens three times a
+  // query.
+  static_assert(std::is_trivially_copyable_v<ReplySegment> &&
+                std::is_trivially_destructible_v<ReplySegment>);
+  alignas(ReplySegment) mutable unsigned char firstView_[sizeof(ReplySegment)];
+  mutable bool firstViewMade_ = false;
 };
 
 }  // namespace ORVEX

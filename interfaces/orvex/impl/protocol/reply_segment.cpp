@@ -125,7 +125,7 @@ P::Part ReplySegment::findUnindexedPart(std::uint8_t partKind) const noexcept {
   for (std::uint8_t i = 0; i < indexedCount_; ++i) {
     if (indexedKinds_[i] == partKind) {
       const P::Packet& packet = getPacket();
-      return P::Part(packet.getBuffer() + indexedOffsets_[i],
+      return P::Part(P::Part::Walked(), packet.getBuffer() + indexedOffsets_[i],
                      packet.getBuffer() + packet.getSize());
     }
   }
@@ -168,7 +168,8 @@ std::int32_t ReplySegment::evaluateTransactionFlags(const P::Part& flags, bool c
   context.messageType = messageType;
   context.functionCode = getFunctionCode();
   context.errorCode = error.getErrorCode();
-  context.errorLevel = error.getErrorLevel();
+  // The level counts only beside a code (TransactionFlagsContext).
+  if (context.errorCode != 0) context.errorLevel = error.getErrorLevel();
   return P::evaluateTransactionFlags(flags, context, ddlAutocommit);
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "interfaces/orvex/impl/protocol/part.h"
 #include "interfaces/orvex/impl/protocol/reply_validation.h"
@@ -66,7 +67,8 @@ class ReplySegment : public Communication::Protocol::Segment {
       for (std::uint8_t i = 0; i < indexedCount_; ++i) {
         if (indexedKinds_[i] == kind) {
           const Communication::Protocol::Packet& packet = getPacket();
-          return Communication::Protocol::Part(packet.getBuffer() + indexedOffsets_[i],
+          return Communication::Protocol::Part(Communication::Protocol::Part::Walked(),
+                                               packet.getBuffer() + indexedOffsets_[i],
                                                packet.getBuffer() + packet.getSize());
         }
       }
@@ -84,7 +86,8 @@ class ReplySegment : public Communication::Protocol::Segment {
   // The kept part `index` (below keptPartCount()).
   Communication::Protocol::Part keptPart(std::uint8_t index) const noexcept {
     const Communication::Protocol::Packet& packet = getPacket();
-    return Communication::Protocol::Part(packet.getBuffer() + indexedOffsets_[index],
+    return Communication::Protocol::Part(Communication::Protocol::Part::Walked(),
+                                         packet.getBuffer() + indexedOffsets_[index],
                                          packet.getBuffer() + packet.getSize());
   }
 
@@ -158,11 +161,13 @@ class ReplySegment : public Communication::Protocol::Segment {
 class ReplyPartCursor {
  public:
   explicit ReplyPartCursor(const ReplySegment& segment) noexcept
-      : segment_(segment), kept_(segment.keepsEveryPartAsValidated()), walk_(segment) {}
+      : segment_(segment), kept_(segment.keepsEveryPartAsValidated()) {
+    if (!kept_) walk_.emplace(segment);
+  }
   bool next() noexcept {
     if (!kept_) {
-      if (!walk_.next()) return false;
-      part_ = walk_.part();
+      if (!walk_->next()) return false;
+      part_ = walk_->part();
       return true;
     }
     if (index_ >= segment_.keptPartCount()) return false;
@@ -173,14 +178,16 @@ class ReplyPartCursor {
   const Communication::Protocol::Part& part() const noexcept { return part_; }
   // Why the walk ended early; NONE when it went through every part.
   Communication::Protocol::LayoutFault fault() const noexcept {
-    return kept_ ? Communication::Protocol::LayoutFault::NONE : walk_.fault();
+    return kept_ ? Communication::Protocol::LayoutFault::NONE : walk_->fault();
   }
 
  private:
   const ReplySegment& segment_;  // outlives the cursor
   bool kept_;
   std::uint8_t index_ = 0;  // the next kept part
-  Communication::Protocol::PartCursor walk_;
+  // The walk of a segment whose parts are not all kept; none otherwise
+  // (its copy of the segment is not made for nothing).
+  std::optional<Communication::Protocol::PartCursor> walk_;
   Communication::Protocol::Part part_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -338,7 +339,7 @@ TEST(ReplySegmentTransactionFlags, WithoutThePart) {
     bool callerFlag;
     bool nonTransactionalPrepare;
     std::uint32_t status;
-    std::int32_t errorCode, errorLevel;  // code 0: no error
+    std::int32_t errorCode, errorLevel;  // level 0 and code 0: no entry
     std::int32_t result;
   };
   const Case cases[] = {
@@ -364,6 +365,8 @@ TEST(ReplySegmentTransactionFlags, WithoutThePart) {
       {"an error, caller flag", 11, REPLY_EXECUTEDIRECT, true, false, 0, -1, 1, 3},
       {"an error, caller flag, PREPARE", 11, REPLY_PREPARE, true, false, 0, -1, 1, 0},
       {"a warning is no error", 11, REPLY_EXECUTEDIRECT, false, false, 0, 5, 0, 3},
+      {"an entry without code is no error", 11, REPLY_EXECUTEDIRECT, false, false, 0, 0, 1, 3},
+      {"status 0x10, an entry without code", 11, REPLY_EXECUTEDIRECT, false, false, 0x10, 0, 1, 2},
       {"status 0x10", 11, REPLY_EXECUTEDIRECT, false, false, 0x10, 0, 0, 2},
       {"status 0x10, warning", 11, REPLY_EXECUTEDIRECT, false, false, 0x10, 5, 0, 2},
       {"status 0x10, caller flag", 11, REPLY_EXECUTEDIRECT, true, false, 0x10, 0, 0, 0},
@@ -377,7 +380,8 @@ TEST(ReplySegmentTransactionFlags, WithoutThePart) {
   for (const Case& c : cases) {
     FlagsReply reply(c.functionCode, nullptr);
     Error error(heap());
-    if (c.errorCode != 0) error.addError(c.errorCode, c.errorLevel, 1, "", "e", 1, 4);
+    if (c.errorCode != 0 || c.errorLevel != 0)
+      error.addError(c.errorCode, c.errorLevel, 1, "", "e", 1, 4);
     const ReplySegment segment = reply.packet.getFirstSegment(&connection);
     bool ddl = true;
     EXPECT_EQ(segment.evaluateTransactionFlags(
@@ -598,6 +602,9 @@ TEST(ReplySegmentParts, TheFirstPartOfAKindWhereverItLies) {
   }
 }
 
+void expectThePartsAPartCursorGives(const P::Segment& segment, const ReplySegment& view,
+                                    const std::string& what);
+
 TEST(ReplySegmentParts, AFrameRewrittenAfterValidationIsReadAsItStands) {
   // What the validation's walk kept holds only while the frame it walked
   // stands: a segment header rewritten since (fewer parts announced, the
@@ -619,19 +626,34 @@ TEST(ReplySegmentParts, AFrameRewrittenAfterValidationIsReadAsItStands) {
       {"no segment",
        [](std::uint8_t* b) { P::storeUInt16(b + P::PacketHeader::NUMBER_OF_SEGMENTS, 0); }},
   };
+  // The view made anew, and the one the reply kept from before the rewrite
+  // (made by the validation, or by a first call).
+  enum class Made { ANEW, KEPT_FROM_THE_VALIDATION, KEPT_FROM_A_CALL };
   for (const Rewrite& rewrite : rewrites) {
-    Bytes bytes = segmentOfParts({40, 41, 42});
-    ReplyPacket reply(bytes.data(), bytes.size());
-    ASSERT_TRUE(reply.validate(bytes.size()));
-    rewrite.apply(bytes.data());
-    const P::Packet packet(bytes.data(), bytes.size());
-    const ReplySegment view = reply.getFirstSegment(nullptr);
-    ASSERT_EQ(view.isValid(), packet.getFirstSegment().isValid()) << rewrite.what;
-    if (!view.isValid()) continue;
-    for (const std::uint8_t kind : {40, 41, 42}) {
-      EXPECT_EQ(view.findPart(kind).getHeader(),
-                P::findReplyPart(packet.getFirstSegment(), kind).getHeader())
-          << rewrite.what << ", kind " << int{kind};
+    for (const Made made : {Made::ANEW, Made::KEPT_FROM_THE_VALIDATION, Made::KEPT_FROM_A_CALL}) {
+      const std::string what =
+          std::string(rewrite.what) + (made == Made::ANEW ? "" : ", kept view");
+      Bytes bytes = segmentOfParts({40, 41, 42});
+      ReplyConnection connection;
+      ReplyPacket reply(bytes.data(), bytes.size());
+      if (made == Made::KEPT_FROM_THE_VALIDATION) {
+        ASSERT_NE(reply.validateKeepingFirstSegment(connection, bytes.size()), nullptr);
+      } else {
+        ASSERT_TRUE(reply.validate(bytes.size()));
+        if (made == Made::KEPT_FROM_A_CALL) (void)reply.keptFirstSegment(&connection);
+      }
+      rewrite.apply(bytes.data());
+      const P::Packet packet(bytes.data(), bytes.size());
+      const ReplySegment view =
+          made == Made::ANEW ? reply.getFirstSegment(nullptr) : reply.keptFirstSegment(nullptr);
+      ASSERT_EQ(view.isValid(), packet.getFirstSegment().isValid()) << what;
+      if (!view.isValid()) continue;
+      for (const std::uint8_t kind : {40, 41, 42}) {
+        EXPECT_EQ(view.findPart(kind).getHeader(),
+                  P::findReplyPart(packet.getFirstSegment(), kind).getHeader())
+            << what << ", kind " << int{kind};
+      }
+      expectThePartsAPartCursorGives(packet.getFirstSegment(), view, what);
     }
   }
 }
@@ -717,8 +739,11 @@ TEST(ReplyPacketBuffers, TheFirstSegmentAsValidatedLastsWhileTheBytesDo) {
   const auto expectFresh = [&](const ReplyPacket& reply, const std::string& what) {
     const P::Packet packet(reply.getBuffer(), reply.getSize());
     const P::Segment fresh = packet.getFirstSegment();
-    for (PacketConnection* c : {&connection, &other}) {
-      const ReplySegment view = reply.getFirstSegment(c);
+    for (int call = 0; call < 4; ++call) {
+      // Made anew for each connection, then the kept one twice: made (or
+      // kept from the validation), and handed out again.
+      PacketConnection* const c = call % 2 == 0 ? &connection : &other;
+      const ReplySegment view = call < 2 ? reply.getFirstSegment(c) : reply.keptFirstSegment(c);
       ASSERT_EQ(view.isValid(), fresh.isValid()) << what;
       if (!fresh.isValid()) continue;
       EXPECT_EQ(view.getHeader(), fresh.getHeader()) << what;
@@ -758,6 +783,19 @@ TEST(ReplyPacketBuffers, TheFirstSegmentAsValidatedLastsWhileTheBytesDo) {
          ASSERT_TRUE(r.validate(b.size()));
        },
        false},
+      {"validated again, the first segment kept",
+       [](ReplyPacket& r, Bytes& b, Bytes& n, ReplyPacket&) {
+         b = n;
+         ReplyConnection traced;
+         ASSERT_NE(r.validateKeepingFirstSegment(traced, b.size()), nullptr);
+       },
+       false},
+      {"a validation keeping the first segment that failed",
+       [](ReplyPacket& r, Bytes& b, Bytes&, ReplyPacket&) {
+         ReplyConnection traced;
+         ASSERT_EQ(r.validateKeepingFirstSegment(traced, b.size() + 1), nullptr);
+       },
+       false},
       {"another buffer",
        [](ReplyPacket& r, Bytes&, Bytes& n, ReplyPacket&) {
          r.assign(n.data(), n.size(), nullptr, nullptr, 0, 1);
@@ -780,6 +818,7 @@ TEST(ReplyPacketBuffers, TheFirstSegmentAsValidatedLastsWhileTheBytesDo) {
          arriving.assign(n.data(), n.size(), nullptr, nullptr, 0, 1);
          ASSERT_TRUE(arriving.validate(n.size()));
          (void)arriving.getFirstSegment(nullptr);
+         (void)arriving.keptFirstSegment(nullptr);
          arriving.moveTo(r);
        },
        false},
@@ -790,10 +829,90 @@ TEST(ReplyPacketBuffers, TheFirstSegmentAsValidatedLastsWhileTheBytesDo) {
     ReplyPacket reply;
     ReplyPacket consumer;
     reply.assign(buffer.data(), buffer.size(), nullptr, nullptr, 0, 1);
-    ASSERT_TRUE(reply.validate(buffer.size()));
+    ASSERT_NE(reply.validateKeepingFirstSegment(connection, buffer.size()), nullptr);
     expectFresh(reply, std::string(step.what) + ", before");
     step.apply(reply, buffer, elsewhere, consumer);
     expectFresh(step.readsConsumer ? consumer : reply, step.what);
+  }
+}
+
+// A reply validated after one of more parts keeps fewer: the places the
+// longer walk left behind the shorter one's are never served, whether the
+// reply takes another buffer or the same one grown shorter.
+TEST(ReplyPacketBuffers, AShorterReplyServesNoneOfTheLongerOnesParts) {
+  const std::vector<std::uint8_t> longer = {10, 11, 12, 13, 14, 15, 16, 17};
+  const std::vector<std::uint8_t> shorter = {40, 41, 42};
+  for (const bool sameBuffer : {false, true}) {
+    const std::string what = sameBuffer ? "the same buffer" : "another buffer";
+    Bytes first = segmentOfParts(longer);
+    Bytes second = segmentOfParts(shorter);
+    ReplyPacket reply(first.data(), first.size());
+    ASSERT_TRUE(reply.validate(first.size())) << what;
+    ASSERT_TRUE(reply.getFirstSegment(nullptr).findPart(13).isValid()) << what;
+    Bytes& now = sameBuffer ? first : second;
+    if (sameBuffer) std::copy(second.begin(), second.end(), first.begin());
+    reply.assign(now.data(), second.size(), nullptr, nullptr, 0, 1);
+    ASSERT_TRUE(reply.validate(second.size())) << what;
+    const ReplySegment view = reply.getFirstSegment(nullptr);
+    ASSERT_TRUE(view.keepsEveryPartAsValidated()) << what;
+    EXPECT_EQ(view.keptPartCount(), shorter.size()) << what;
+    for (const std::uint8_t kind : longer) {
+      EXPECT_FALSE(view.findPart(kind).isValid()) << what << ", kind " << int{kind};
+    }
+    const P::Segment fresh = P::Packet(now.data(), second.size()).getFirstSegment();
+    for (const std::uint8_t kind : shorter) {
+      EXPECT_EQ(view.findPart(kind).getHeader(), P::findReplyPart(fresh, kind).getHeader())
+          << what << ", kind " << int{kind};
+    }
+    expectThePartsAPartCursorGives(fresh, view, what);
+  }
+}
+
+// The first segment the validation keeps is the first one only: a reply of
+// several segments, or of none, gives the view made afresh, and the kept
+// view leads on to the same next segment.
+TEST(ReplyPacketBuffers, TheKeptFirstSegmentIsTheFirstOfSeveral) {
+  const auto build = [](const std::vector<std::vector<std::uint8_t>>& segments) {
+    PacketBuilder b(2048);
+    for (const auto& kinds : segments) {
+      P::Segment s = b.addReplySegment(static_cast<std::uint8_t>(P::SegmentKind::RETURN), 5);
+      for (const std::uint8_t kind : kinds) {
+        P::Part part = b.addPart(s, kind);
+        part.addInt4(kind);
+        b.closePart(s, part);
+      }
+    }
+    b.finishReply();
+    return b.bytes();
+  };
+  const std::vector<std::vector<std::uint8_t>> layouts[] = {
+      {{40, 41}, {42, 43, 44}}, {{}, {40}}, {{40}, {41}, {42}}, {}};
+  for (const auto& layout : layouts) {
+    const std::string what = std::to_string(layout.size()) + " segments";
+    Bytes bytes = build(layout);
+    ReplyConnection connection;
+    ReplyPacket reply(bytes.data(), bytes.size());
+    const ReplySegment* kept = reply.validateKeepingFirstSegment(connection, bytes.size());
+    ASSERT_NE(kept, nullptr) << what;
+    const P::Packet packet(bytes.data(), bytes.size());
+    for (const ReplySegment* view : {kept, &reply.keptFirstSegment(&connection)}) {
+      P::Segment fresh = packet.getFirstSegment();
+      ASSERT_EQ(view->isValid(), fresh.isValid()) << what;
+      if (!fresh.isValid()) continue;
+      EXPECT_EQ(view->getHeader(), fresh.getHeader()) << what;
+      EXPECT_EQ(view->getConnection(), &connection) << what;
+      for (const std::uint8_t kind : {40, 41, 42, 43, 44}) {
+        EXPECT_EQ(view->findPart(kind).getHeader(), P::findReplyPart(fresh, kind).getHeader())
+            << what << ", kind " << int{kind};
+      }
+      expectThePartsAPartCursorGives(fresh, *view, what);
+      const ReplySegment next = reply.getNextSegment(*view);
+      const P::Segment freshNext = packet.getNextSegment(fresh);
+      ASSERT_EQ(next.isValid(), freshNext.isValid()) << what;
+      if (next.isValid()) {
+        EXPECT_EQ(next.getHeader(), freshNext.getHeader()) << what;
+      }
+    }
   }
 }
 

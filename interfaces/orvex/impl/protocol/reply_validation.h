@@ -51,8 +51,10 @@ struct FirstSegmentParts {
   std::int32_t segmentLength = 0;
   std::uint16_t announcedParts = 0;
   std::uint8_t count = 0;  // parts kept, the first ones in order
-  std::uint8_t kinds[KEPT] = {};
-  std::uint32_t offsets[KEPT] = {};  // of each kept part's header in the buffer
+  // Of each kept part (those past count are not written: a reply's
+  // construction does not clear them).
+  std::uint8_t kinds[KEPT];
+  std::uint32_t offsets[KEPT];  // of each kept part's header in the buffer
 };
 
 // validateReply that on true also describes the first segment in `first`

@@ -444,7 +444,9 @@ ORVEX_Retcode ReplyParse::run(const ReplySegment& segment, bool* describe,
 ORVEX_Retcode Statement::parseReply(ReplyPacket& reply, bool* describe,
                                     TranslatorArray* columnMetaData) {
   MethodTraceScope trace(connection_.home.traceRuntime(), "Statement::parseReply");
-  const ReplySegment segment = reply.getFirstSegment(&connection_.requests.packetConnection());
+  // The view the connection's reply processing read, when the frame reads
+  // as its walk left it.
+  const ReplySegment& segment = reply.keptFirstSegment(&connection_.requests.packetConnection());
   if (!segment.isValid()) {
     itemErrors().setRuntimeError(*this, RuntimeError::INVALID_REPLY_PACKET);
     return trace.returns(ORVEX_NOT_OK);

@@ -229,8 +229,9 @@ class ResultSet final : public ConnectionItem,
   const Session::ResultSetId& getResultSetID() const noexcept;
   const EncodedString& getCursorName() const noexcept;
   std::uint32_t getCurrentRowSetSize() const noexcept { return m_rowSetSize; }
-  // Method-traced; inline, as every column read asks for it.
-  Conversion::Translator* getColumnTranslator(std::int32_t column) const noexcept {
+  // Method-traced; always inline, as every column read asks for it.
+  [[gnu::always_inline]] Conversion::Translator* getColumnTranslator(
+      std::int32_t column) const noexcept {
     MethodTraceScope trace([this] { return m_connection.home.traceRuntime(); },
                            "ResultSet::getColumnTranslator");
     trace.argument("columnindex", column);

@@ -450,6 +450,9 @@ class ResultSet final : public ConnectionItem,
   // The owner's connection as a result set uses it, the same for the
   // owner's whole life (not owned).
   Session::ItemRoles m_connection;
+  // The connection's session settings (m_connection.settings), looked up
+  // once: the object stays, its values are read at every conversion.
+  const StatementSettings& m_sessionSettings;
   std::int32_t m_concurrency;
   std::int32_t m_holdability;
   std::uint64_t m_transactionNumber;

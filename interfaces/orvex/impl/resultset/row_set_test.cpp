@@ -213,6 +213,26 @@ TEST(RowSet, ReadsThatChangeColumnHostTypeTerminatorAndStartDeliverWhatFreshRead
   f.destroy(r);
 }
 
+TEST(RowSet, EachReadTakesTheConnectionsSettingsAsTheyAreThen) {
+  // The trailing blanks of a value go or stay as CHOPBLANKS says at the
+  // time of the read, also when it changes while the result set is open.
+  ResultSetFixture f;
+  ResultSet* r = f.resultSet(kColumns, concat({intField(1), textField("ab  ")}), 1,
+                             P::PartAttributes::LAST_PACKET);
+  ASSERT_EQ(r->next(), ORVEX_OK);
+  for (const bool chop : {false, true, false}) {
+    SCOPED_TRACE(chop);
+    f.owner.connection.settings.chopBlanks = chop;
+    char buffer[8] = {};
+    std::int64_t start = 1;
+    EXPECT_EQ(r->getRowSet()->getObject(2, buffer, 8, ORVEX_HOSTTYPE_ASCII, nullptr, true, &start,
+                                        -1, false),
+              ORVEX_OK);
+    EXPECT_STREQ(buffer, chop ? "ab" : "ab  ");
+  }
+  f.destroy(r);
+}
+
 TEST(RowSet, GetObjectRefusesWithTheMessageOfEachCheck) {
   struct Case {
     const char* what;

@@ -18,7 +18,9 @@ class StatementSettingsView {
   // options that statements read (auto-commit, distribution, fetch size,
   // prefetch, value handling, holdability, server capabilities ...), read
   // only. The connection's other settings, its texts and its secrets are
-  // not part of them.
+  // not part of them. The same object for the view's whole life (its values
+  // change with the connection's connects), so that a reader may keep the
+  // reference and read the values when it needs them.
   virtual const StatementSettings& sessionSettings() const noexcept = 0;
   // What the translators of its items read (translator_item.h), taken
   // whenever a statement makes or uses them: the value handling of

@@ -74,8 +74,9 @@ class Error {
   // error).
   void assign(const Error& other) noexcept;
   // Removes every entry: count and current index 0. Holders of the old
-  // list keep seeing it. Allocates nothing.
-  void clear() noexcept {
+  // list keep seeing it. Allocates nothing. Always inline: every operation
+  // starts with it, and on an empty list it is one test.
+  [[gnu::always_inline]] void clear() noexcept {
     // Nothing to clear: no entry (and no list) without a count.
     if (count_.load(std::memory_order_acquire) != 0) clearEntries();
   }

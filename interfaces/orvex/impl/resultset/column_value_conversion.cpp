@@ -21,7 +21,7 @@
 namespace ORVEX {
 
 Conversion::ConversionOptions ResultSet::conversionContext() const noexcept {
-  const StatementSettings& settings = connection().settings.sessionSettings();
+  const StatementSettings& settings = m_sessionSettings;
   Conversion::ConversionOptions context;
   context.chopBlanks = settings.chopBlanks;
   context.hasLengthHeader = true;

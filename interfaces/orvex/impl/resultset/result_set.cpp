@@ -74,6 +74,7 @@ ResultSet::ResultSet(ResultSetOwner& statement, FetchInfo* fetchInfo, FetchChunk
                           statement.ownerConnection().home.getAllocator()),
       m_statement(&statement),
       m_connection(statement.ownerConnection()),
+      m_sessionSettings(m_connection.settings.sessionSettings()),
       m_concurrency(concurrency),
       m_holdability(holdability),
       m_transactionNumber(transactionNumber),

@@ -229,8 +229,9 @@ class ResultSet final : public ConnectionItem,
   const Session::ResultSetId& getResultSetID() const noexcept;
   const EncodedString& getCursorName() const noexcept;
   std::uint32_t getCurrentRowSetSize() const noexcept { return m_rowSetSize; }
-  // Method-traced; inline, as every column read asks for it.
-  Conversion::Translator* getColumnTranslator(std::int32_t column) const noexcept {
+  // Method-traced; always inline, as every column read asks for it.
+  [[gnu::always_inline]] Conversion::Translator* getColumnTranslator(
+      std::int32_t column) const noexcept {
     MethodTraceScope trace([this] { return m_connection.home.traceRuntime(); },
                            "ResultSet::getColumnTranslator");
     trace.argument("columnindex", column);
@@ -449,6 +450,9 @@ class ResultSet final : public ConnectionItem,
   // The owner's connection as a result set uses it, the same for the
   // owner's whole life (not owned).
   Session::ItemRoles m_connection;
+  // The connection's session settings (m_connection.settings), looked up
+  // once: the object stays, its values are read at every conversion.
+  const StatementSettings& m_sessionSettings;
   std::int32_t m_concurrency;
   std::int32_t m_holdability;
   std::uint64_t m_transactionNumber;

@@ -85,50 +85,48 @@ ORVEX_Retcode RowSet::setPos(std::uint32_t position) noexcept {
   return trace.returns(ORVEX_NOT_OK);
 }
 
-void RowSet::traceGetObjectCall(std::int32_t column, void* data, std::int64_t bufferLength,
-                                std::int32_t hostType, std::int64_t* lengthIndicator,
-                                bool terminate, std::int64_t* startPosition) noexcept {
+void RowSet::traceGetObjectCall(const ColumnRead& read) noexcept {
   ResultSet& r = *m_resultSet;
   sqlTrace(r.connection().home, TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
     out << "\n::GETOBJECT " << r.getCursorName() << ' ';
     printResultSetId(out, r.getResultSetID()) << "\nCOLUMN\n" << BINDING_TRACE_HEADING << '\n';
-    ColumnBinding call =
-        columnBindingOf(hostType, data, lengthIndicator, bufferLength, terminate, startPosition);
+    ColumnBinding call = columnBindingOf(read.hostType, read.data, read.lengthIndicator,
+                                         read.bufferLength, read.terminate, read.startPosition);
     TracedColumnBinding traced(call);
-    printParameterBinding(out, column, traced) << '\n';
+    printParameterBinding(out, read.column, traced) << '\n';
   });
 }
 
-void RowSet::traceGetObjectValue(std::int32_t column, void* data, std::int64_t bufferLength,
-                                 std::int32_t hostType, std::int64_t* lengthIndicator,
-                                 bool terminate, std::int64_t* startPosition, ORVEX_Retcode rc,
+void RowSet::traceGetObjectValue(const ColumnRead& read, ORVEX_Retcode rc,
                                  const Conversion::Translator& translator) noexcept {
   ResultSet& r = *m_resultSet;
   sqlTrace(r.connection().home, TRACE_LEVEL_DEBUG, [&](zqtc::ostream& out) {
     out << "DATA\n" << VALUE_TRACE_HEADING << '\n';
-    ColumnBinding call =
-        columnBindingOf(hostType, data, lengthIndicator, bufferLength, terminate, startPosition);
+    ColumnBinding call = columnBindingOf(read.hostType, read.data, read.lengthIndicator,
+                                         read.bufferLength, read.terminate, read.startPosition);
     TracedColumnBinding traced(call);
-    const ParameterTraceRecord record{
-        r.connection().home.traceRuntime(), column, &traced, rc, false, lengthIndicator, data, 0, 0,
-        translator.isEncrypted()};
+    const ParameterTraceRecord record{r.connection().home.traceRuntime(),
+                                      read.column,
+                                      &traced,
+                                      rc,
+                                      false,
+                                      read.lengthIndicator,
+                                      read.data,
+                                      0,
+                                      0,
+                                      translator.isEncrypted()};
     traceParameterBindingOutput(out, record);
   });
 }
 
-ORVEX_Retcode RowSet::readColumn(std::int32_t column, void* data, std::int64_t bufferLength,
-                                 std::int32_t hostType, std::int64_t* lengthIndicator,
-                                 bool terminate, std::int64_t* startPosition, std::int64_t row,
-                                 bool lobHandle, OpenCheck openCheck) noexcept {
+ORVEX_Retcode RowSet::readColumn(const ColumnRead& read, OpenCheck openCheck) noexcept {
   MethodTraceScope trace([this] { return m_resultSet->connection().home.traceRuntime(); },
                          "RowSet::getObject");
   ResultSet& r = *m_resultSet;
   // Tested once: a read is traced before and after or not at all.
   const bool sqlTraced = TraceSwitches::isOn(TraceSwitches::SQL_ANY);
-  if (sqlTraced) {
-    traceGetObjectCall(column, data, bufferLength, hostType, lengthIndicator, terminate,
-                       startPosition);
-  }
+  if (sqlTraced) traceGetObjectCall(read);
+  std::int64_t row = read.row;
   if (row == -1) {
     row = r.getDefaultRow();
   } else if (r.fetchedRowCount() > 0 &&
@@ -141,60 +139,58 @@ ORVEX_Retcode RowSet::readColumn(std::int32_t column, void* data, std::int64_t b
   if (openCheck == OpenCheck::HERE) {
     if (const ORVEX_Retcode rc = r.assertNotClosed(); rc != ORVEX_OK) return trace.returns(rc);
   }
-  if (bufferLength < 0) {
-    itemErrors().setRuntimeError(*this, RuntimeError::NEGATIVE_BUFFER_LENGTH, column,
-                                 static_cast<std::int32_t>(bufferLength));
+  if (read.bufferLength < 0) {
+    itemErrors().setRuntimeError(*this, RuntimeError::NEGATIVE_BUFFER_LENGTH, read.column,
+                                 static_cast<std::int32_t>(read.bufferLength));
     return trace.returns(ORVEX_NOT_OK);
   }
-  Conversion::Translator* translator = r.getColumnTranslator(column);
+  Conversion::Translator* translator = r.getColumnTranslator(read.column);
   if (translator == nullptr) {
-    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_COLUMN_INDEX, column);
+    itemErrors().setRuntimeError(*this, RuntimeError::INVALID_COLUMN_INDEX, read.column);
     return trace.returns(ORVEX_NOT_OK);
   }
   const ORVEX_Retcode rc =
       translator->isLOBColumn()
-          ? readLOBValue(*translator, column, data, bufferLength, hostType, lengthIndicator,
-                         terminate, startPosition, row, lobHandle)
-          : readValue(*translator, column, data, bufferLength, hostType, lengthIndicator,
-                      terminate, startPosition, row);
-  if (sqlTraced) {
-    traceGetObjectValue(column, data, bufferLength, hostType, lengthIndicator, terminate,
-                        startPosition, rc, *translator);
-  }
+          ? readLOBValue(*translator, read.column, read.data, read.bufferLength, read.hostType,
+                         read.lengthIndicator, read.terminate, read.startPosition, row,
+                         read.lobHandle)
+          : readValue(*translator, read, row);
+  if (sqlTraced) traceGetObjectValue(read, rc, *translator);
   return trace.returns(rc);
 }
 
-ORVEX_Retcode RowSet::readValue(const Conversion::Translator& translator, std::int32_t column,
-                                void* data, std::int64_t bufferLength, std::int32_t hostType,
-                                std::int64_t* lengthIndicator, bool terminate,
-                                std::int64_t* startPosition, std::int64_t row) noexcept {
+ORVEX_Retcode RowSet::readValue(const Conversion::Translator& translator, const ColumnRead& read,
+                                std::int64_t row) noexcept {
   ResultSet& r = *m_resultSet;
+  const std::int32_t column = read.column;
   if (column != m_currentColumn) {
     m_currentColumn = column;
     m_readPosition = 1;
   }
-  if (startPosition != nullptr) m_readPosition = *startPosition == 0 ? 1 : *startPosition;
+  if (read.startPosition != nullptr) {
+    m_readPosition = *read.startPosition == 0 ? 1 : *read.startPosition;
+  }
   if (m_readPosition != 1) {
     sqlTrace(r.connection().home, TRACE_LEVEL_DEBUG,
              [&](zqtc::ostream& out) { out << "POSITION: " << m_readPosition << '\n'; });
   }
   std::int64_t localIndicator = 0;
   Conversion::HostVariable host;
-  host.data = data;
-  host.bufferLength = bufferLength;
-  host.lengthIndicator = lengthIndicator != nullptr ? lengthIndicator : &localIndicator;
+  host.data = read.data;
+  host.bufferLength = read.bufferLength;
+  host.lengthIndicator = read.lengthIndicator != nullptr ? read.lengthIndicator : &localIndicator;
   Conversion::ConversionOptions context = r.conversionContext();
-  context.terminate = terminate;
+  context.terminate = read.terminate;
   context.rowIndex = row > 0 ? static_cast<std::uint64_t>(row - 1) : 0;
   context.valueMetaData = &translator;
   context.columnIndex = static_cast<std::uint32_t>(column);
   context.typeCode = translator.getTypeCode();
-  context.hostType = hostType;
+  context.hostType = read.hostType;
   Conversion::DatabaseValue value;
   try {
-    return r.readAndConvertValue(column, translator.getTypeCode(), value, m_readPosition, hostType,
-                                 host, context, itemErrors(), encryptedColumnOf(translator),
-                                 translator.plannedConverter(hostType));
+    return r.readAndConvertValue(
+        column, translator.getTypeCode(), value, m_readPosition, read.hostType, host, context,
+        itemErrors(), encryptedColumnOf(translator), translator.plannedConverter(read.hostType));
   } catch (const zqtc::null_pointer&) {
     itemErrors().setRuntimeError(*this, RuntimeError::NO_DATA_AT_COLUMN, column);
     return ORVEX_NOT_OK;

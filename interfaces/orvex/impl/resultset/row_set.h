@@ -72,8 +72,9 @@ class RowSet : public ConnectionItem,
   ORVEX_Retcode getObject(std::int32_t column, void* data, std::int64_t bufferLength,
                           std::int32_t hostType, std::int64_t* lengthIndicator, bool terminate,
                           std::int64_t* startPosition, std::int64_t row, bool lobHandle) noexcept {
-    return readColumn(column, data, bufferLength, hostType, lengthIndicator, terminate,
-                      startPosition, row, lobHandle, OpenCheck::HERE);
+    const ColumnRead read{column,        hostType, data,      bufferLength, lengthIndicator,
+                          startPosition, row,      terminate, lobHandle};
+    return readColumn(read, OpenCheck::HERE);
   }
   // getObject on the result set's current row, without a LOB handle, for a
   // caller that has found the result set valid (ResultSet::getRowSet) just
@@ -83,8 +84,9 @@ class RowSet : public ConnectionItem,
                                           std::int64_t bufferLength, std::int32_t hostType,
                                           std::int64_t* lengthIndicator, bool terminate,
                                           std::int64_t* startPosition) noexcept {
-    return readColumn(column, data, bufferLength, hostType, lengthIndicator, terminate,
-                      startPosition, -1, false, OpenCheck::DONE_BY_CALLER);
+    const ColumnRead read{column,        hostType, data,      bufferLength, lengthIndicator,
+                          startPosition, -1,       terminate, false};
+    return readColumn(read, OpenCheck::DONE_BY_CALLER);
   }
 
   // A move of the result set: the next read of a column starts with its
@@ -134,17 +136,25 @@ class RowSet : public ConnectionItem,
  private:
   // Whether getObject checks the result set open itself.
   enum class OpenCheck { HERE, DONE_BY_CALLER };
-  ORVEX_Retcode readColumn(std::int32_t column, void* data, std::int64_t bufferLength,
-                           std::int32_t hostType, std::int64_t* lengthIndicator, bool terminate,
-                           std::int64_t* startPosition, std::int64_t row, bool lobHandle,
-                           OpenCheck openCheck) noexcept;
+  // The arguments of one getObject call, handed down by reference so that
+  // the layers of a read do not pass ten arguments each.
+  struct ColumnRead {
+    std::int32_t column;
+    std::int32_t hostType;
+    void* data;
+    std::int64_t bufferLength;
+    std::int64_t* lengthIndicator;
+    std::int64_t* startPosition;
+    std::int64_t row;  // -1: the result set's current row
+    bool terminate;
+    bool lobHandle;
+  };
+  ORVEX_Retcode readColumn(const ColumnRead& read, OpenCheck openCheck) noexcept;
 
-  // The value path of getObject for a column that is not a LOB column;
-  // `translator` is the column's.
-  ORVEX_Retcode readValue(const Conversion::Translator& translator, std::int32_t column, void* data,
-                          std::int64_t bufferLength, std::int32_t hostType,
-                          std::int64_t* lengthIndicator, bool terminate,
-                          std::int64_t* startPosition, std::int64_t row) noexcept;
+  // The value path of getObject for a column that is not a LOB column, at
+  // absolute row `row`; `translator` is the column's.
+  ORVEX_Retcode readValue(const Conversion::Translator& translator, const ColumnRead& read,
+                          std::int64_t row) noexcept;
 
   // The LOB path of getObject for LOB column `column` of `translator`.
   ORVEX_Retcode readLOBValue(Conversion::Translator& translator, std::int32_t column, void* data,
@@ -156,14 +166,8 @@ class RowSet : public ConnectionItem,
   // The SQL trace lines of getObject at DEBUG level: the call with its
   // host variable, and the value it delivered with `rc`. Out of line, so
   // that an untraced read builds nothing for them.
-  [[gnu::noinline]] void traceGetObjectCall(std::int32_t column, void* data,
-                                            std::int64_t bufferLength, std::int32_t hostType,
-                                            std::int64_t* lengthIndicator, bool terminate,
-                                            std::int64_t* startPosition) noexcept;
-  [[gnu::noinline]] void traceGetObjectValue(std::int32_t column, void* data,
-                                             std::int64_t bufferLength, std::int32_t hostType,
-                                             std::int64_t* lengthIndicator, bool terminate,
-                                             std::int64_t* startPosition, ORVEX_Retcode rc,
+  [[gnu::noinline]] void traceGetObjectCall(const ColumnRead& read) noexcept;
+  [[gnu::noinline]] void traceGetObjectValue(const ColumnRead& read, ORVEX_Retcode rc,
                                              const Conversion::Translator& translator) noexcept;
 
   ResultSet* m_resultSet;  // the owner; not owned

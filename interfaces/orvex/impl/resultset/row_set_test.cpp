@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "interfaces/orvex/host_type.h"
@@ -121,6 +122,161 @@ TEST(RowSet, FetchFillsTheBoundColumnsAndCopiesItsErrors) {
   EXPECT_EQ(rowSet.getObject(2, buffer, 8, ORVEX_HOSTTYPE_ASCII, nullptr, true, nullptr, 1, false),
             ORVEX_OK);
   EXPECT_STREQ(buffer, "abcdef");
+}
+
+// What one getObject call delivered: its result, the buffer's bytes (the
+// bytes it left untouched read 0x5A) and the indicator.
+struct Delivered {
+  ORVEX_Retcode rc;
+  std::string bytes;
+  std::int64_t indicator;
+  bool operator==(const Delivered&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Delivered& d) {
+  return out << "{rc " << d.rc << " bytes \"" << d.bytes << "\" indicator " << d.indicator << '}';
+}
+
+struct Read {
+  const char* what;
+  std::int32_t column;
+  std::int32_t hostType;
+  std::int64_t bufferLength;
+  bool terminate;
+  std::int64_t start;  // -1: none given (go on where the last read stopped)
+  std::int64_t row;    // -1: the current row
+  // Where the read begins, for the same call on a fresh result set.
+  std::int64_t from;
+  Delivered expected;
+};
+
+// `read` through getObject, or, on the current row with `validPath`, through
+// the exported handles' entry for a result set found valid.
+Delivered deliver(RowSet& rowSet, const Read& read, std::int64_t* start, bool validPath = false) {
+  char buffer[8];
+  std::memset(buffer, 0x5A, sizeof buffer);
+  std::int64_t indicator = 0x5A;
+  const ORVEX_Retcode rc =
+      validPath && read.row == -1
+          ? rowSet.getObjectOfValidResultSet(read.column, buffer, read.bufferLength, read.hostType,
+                                             &indicator, read.terminate, start)
+          : rowSet.getObject(read.column, buffer, read.bufferLength, read.hostType, &indicator,
+                             read.terminate, start, read.row, false);
+  return {rc, std::string(buffer, sizeof buffer), indicator};
+}
+
+TEST(RowSet, ReadsThatChangeColumnHostTypeTerminatorAndStartDeliverWhatFreshReadsDo) {
+  // One read after the other on the first row (1, "abcdef"): each one left
+  // by a read of another column, host type, terminator or start, and each
+  // delivering what the same call does as the first read of a fresh
+  // result set from the position it begins at (on the current row through
+  // the entry of the exported handles).
+  const std::string z(8, '\x5A');
+  const auto bytes = [&](const std::string& head) { return head + z.substr(head.size()); };
+  using namespace std::string_literals;
+  // clang-format off
+  const Read reads[] = {
+      {"a terminated piece", 2, ORVEX_HOSTTYPE_ASCII, 4, true, -1, -1, 1,
+       {ORVEX_DATA_TRUNC, bytes("abc\0"s), 6}},
+      {"the rest without terminator", 2, ORVEX_HOSTTYPE_ASCII, 4, false, -1, -1, 4,
+       {ORVEX_OK, bytes("def"), 3}},
+      {"nothing left", 2, ORVEX_HOSTTYPE_ASCII, 4, true, -1, -1, 7, {ORVEX_NO_DATA_FOUND, z, 0x5A}},
+      {"bytes from a start given", 2, ORVEX_HOSTTYPE_BINARY, 2, false, 2, -1, 2,
+       {ORVEX_DATA_TRUNC, bytes("bc"), 5}},
+      {"the next bytes as UTF-8", 2, ORVEX_HOSTTYPE_UTF8, 3, true, -1, -1, 4,
+       {ORVEX_DATA_TRUNC, bytes("de\0"s), 3}},
+      {"another column", 1, ORVEX_HOSTTYPE_INT4, 4, false, -1, -1, 1,
+       {ORVEX_OK, bytes("\x01\0\0\0"s), 4}},
+      {"the text again from its start", 2, ORVEX_HOSTTYPE_UTF8, 8, true, -1, -1, 1,
+       {ORVEX_OK, bytes("abcdef\0"s), 6}},
+      {"start 0 counts as 1", 2, ORVEX_HOSTTYPE_ASCII, 8, false, 0, -1, 1,
+       {ORVEX_OK, bytes("abcdef"), 6}},
+      {"the row named", 2, ORVEX_HOSTTYPE_ASCII, 3, true, 5, 1, 5, {ORVEX_OK, bytes("ef\0"s), 2}},
+  };
+  // clang-format on
+  ResultSetFixture f;
+  ResultSet* r = f.resultSet(kColumns, concat({intField(1), textField("abcdef")}), 1,
+                             P::PartAttributes::LAST_PACKET);
+  ASSERT_EQ(r->next(), ORVEX_OK);
+  for (const Read& read : reads) {
+    SCOPED_TRACE(read.what);
+    std::int64_t start = read.start;
+    const Delivered inTurn = deliver(*r->getRowSet(), read, read.start < 0 ? nullptr : &start);
+    EXPECT_EQ(inTurn, read.expected);
+    ResultSetFixture freshFixture;
+    ResultSet* fresh = freshFixture.resultSet(kColumns, concat({intField(1), textField("abcdef")}),
+                                              1, P::PartAttributes::LAST_PACKET);
+    ASSERT_EQ(fresh->next(), ORVEX_OK);
+    std::int64_t from = read.from;
+    EXPECT_EQ(deliver(*fresh->getRowSet(), read, &from, true), inTurn);
+    freshFixture.destroy(fresh);
+  }
+  f.destroy(r);
+}
+
+TEST(RowSet, EachReadTakesTheConnectionsSettingsAsTheyAreThen) {
+  // The trailing blanks of a value go or stay as CHOPBLANKS says at the
+  // time of the read, also when it changes while the result set is open.
+  ResultSetFixture f;
+  ResultSet* r = f.resultSet(kColumns, concat({intField(1), textField("ab  ")}), 1,
+                             P::PartAttributes::LAST_PACKET);
+  ASSERT_EQ(r->next(), ORVEX_OK);
+  for (const bool chop : {false, true, false}) {
+    SCOPED_TRACE(chop);
+    f.owner.connection.settings.chopBlanks = chop;
+    char buffer[8] = {};
+    std::int64_t start = 1;
+    EXPECT_EQ(r->getRowSet()->getObject(2, buffer, 8, ORVEX_HOSTTYPE_ASCII, nullptr, true, &start,
+                                        -1, false),
+              ORVEX_OK);
+    EXPECT_STREQ(buffer, chop ? "ab" : "ab  ");
+  }
+  f.destroy(r);
+}
+
+TEST(RowSet, GetObjectRefusesWithTheMessageOfEachCheck) {
+  struct Case {
+    const char* what;
+    std::int32_t column;
+    std::int64_t bufferLength;
+    std::int64_t row;
+    bool closed;
+    bool inResultSetList;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a negative buffer length", 2, -1, -1, false, false,
+       "Negative buffer length for parameter (2) not allowed (found -1)"},
+      {"column 0", 0, 8, -1, false, false, "Invalid column index (0)"},
+      {"a column past the last", 3, 8, -1, false, false, "Invalid column index (3)"},
+      {"a row outside the fetched rows", 2, 8, 2, false, false, "Invalid position (2) for rowset"},
+      {"a closed result set", 2, 8, -1, true, true, "Result set is closed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rows t;
+    ASSERT_EQ(t.r->next(), ORVEX_OK);
+    std::int32_t n = 0;
+    ASSERT_EQ(t.r->bindColumn(1, ORVEX_HOSTTYPE_INT4, &n, nullptr, 4, false), ORVEX_OK);
+    RowSet& rowSet = *t.r->getRowSet();
+    ASSERT_EQ(rowSet.fetch(), ORVEX_OK);
+    if (c.closed) t.r->close();
+    char buffer[8] = {};
+    std::int64_t indicator = 0x5A;
+    EXPECT_EQ(rowSet.getObject(c.column, buffer, c.bufferLength, ORVEX_HOSTTYPE_ASCII, &indicator,
+                               true, nullptr, c.row, false),
+              ORVEX_NOT_OK);
+    const Error& list = c.inResultSetList ? t.r->error() : rowSet.error();
+    EXPECT_STREQ(list.getErrorText(), c.text);
+    EXPECT_EQ(indicator, 0x5A);
+    // A good read after the refusal clears the row set's list.
+    if (!c.closed) {
+      EXPECT_EQ(rowSet.getObject(2, buffer, 8, ORVEX_HOSTTYPE_ASCII, &indicator, true, nullptr, -1,
+                                 false),
+                ORVEX_OK);
+      EXPECT_STREQ(buffer, "abcdef");
+      EXPECT_EQ(rowSet.error().getErrorCount(), 0u);
+    }
+  }
 }
 
 TEST(ResultSetPseudoColumns, TheCachedViewValues) {

@@ -144,9 +144,10 @@ const T& traceReturnValue(const T& value, MethodTrace* record, std::uint32_t cat
 class MethodTraceScope {
  public:
   // `name` ("Class::method") must outlive the scope; `category` is
-  // TRACE_SHIFT_METHOD or TRACE_SHIFT_APPLICATION.
-  MethodTraceScope(TraceRuntime* runtime, const char* name,
-                   std::uint32_t category = TRACE_SHIFT_METHOD) noexcept
+  // TRACE_SHIFT_METHOD or TRACE_SHIFT_APPLICATION. Always inlined, so that
+  // no caller pays a call for the switched-off test.
+  [[gnu::always_inline]] MethodTraceScope(TraceRuntime* runtime, const char* name,
+                                          std::uint32_t category = TRACE_SHIFT_METHOD) noexcept
       : active_(__builtin_expect(TraceSwitches::isOn(TraceSwitches::methodSwitchFor(category)), 0)
                     ? open(record_, category_ = category, runtime, name)
                     : nullptr) {}
@@ -155,8 +156,8 @@ class MethodTraceScope {
   // trace stays one byte test also where finding the runtime takes calls.
   template <class RuntimeOf,
             std::enable_if_t<std::is_invocable_r_v<TraceRuntime*, RuntimeOf&>, int> = 0>
-  MethodTraceScope(RuntimeOf&& runtimeOf, const char* name,
-                   std::uint32_t category = TRACE_SHIFT_METHOD) noexcept
+  [[gnu::always_inline]] MethodTraceScope(RuntimeOf&& runtimeOf, const char* name,
+                                          std::uint32_t category = TRACE_SHIFT_METHOD) noexcept
       : active_(__builtin_expect(TraceSwitches::isOn(TraceSwitches::methodSwitchFor(category)), 0)
                     ? open(record_, category_ = category, runtimeOf(), name)
                     : nullptr) {}

@@ -472,7 +472,7 @@ zqtc::string WorkSpaceStatusFile::getSha1Value(const zqtc::string& theFile) cons
     KELP_FAIL("it != itsFileNames.end()", "Could not find hash status information for file: \""
                                               << theFile << "\" in workspace file.");
   }
-  return it->second.itsSha1Value.str();
+  return zqtc::string(it->second.itsSha1Value.data(), it->second.itsSha1Value.size());
 }
 
 zqtc::string WorkSpaceStatusFile::getTimeStamp(const zqtc::string& theFile) const {
@@ -482,7 +482,7 @@ zqtc::string WorkSpaceStatusFile::getTimeStamp(const zqtc::string& theFile) cons
               "Could not find time stamp status information for file: \""
                   << theFile << "\" in workspace file.");
   }
-  return it->second.itsTimeStamp.str();
+  return zqtc::string(it->second.itsTimeStamp.data(), it->second.itsTimeStamp.size());
 }
 
 std::int32_t WorkSpaceStatusFile::getBaseVersion(const zqtc::string& theFile) const {

@@ -174,8 +174,8 @@ class WorkSpaceStatusFile final : public WorkSpaceFile {
   void read() override;
   void write() override;
 
-  // The recorded hash or time, as a view valid until the file's record
-  // changes or goes (a copy of it is owned); an unrecorded file fails with
+  // A copy of the recorded hash or time (a view would go with the record,
+  // also when it is moved into a string); an unrecorded file fails with
   // "Could not find hash (time stamp) status information for file:
   // \"<file>\" in workspace file.".
   zqtc::string getSha1Value(const zqtc::string& theFile) const;

@@ -267,8 +267,7 @@ class IsFileModified {
     if (itsFast || itsVeryFast) {
       // The stamp stays the scan's text: no copy a file.
       const std::string_view aStamp = sys::scannedTimeStamp(theName, itsScan);
-      if (aStamp == std::string_view(aRecord.itsTimeStamp.data(), aRecord.itsTimeStamp.size()))
-        return false;
+      if (aStamp == aRecord.itsTimeStamp.text()) return false;
       if (itsVeryFast) return true;
     }
     RCP<zqtc::string> aContent = sys::readWholeFile(theName, itsScan);

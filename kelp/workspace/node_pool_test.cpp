@@ -52,13 +52,15 @@ TEST(NodePoolTest, ACopyOfTheRecordsOutlivesThePool) {
   auto aPool = std::make_unique<NodePool>();
   auto aRecords = std::make_unique<FileStatusMap>(*aPool);
   for (int i = 0; i < 3000; ++i) {
-    aRecords->insert(
-        FileStatusMap::value_type(aLong(i), FileStatus{aLong(-i), zqtc::string("t"), i}));
+    aRecords->insert(FileStatusMap::value_type(
+        aLong(i), FileStatus{RepositoryAccess::RecordText(aLong(-i)),
+                             RepositoryAccess::RecordText(zqtc::string("t")), i}));
   }
   for (int i = 0; i < 3000; i += 2) aRecords->erase(aLong(i));
   for (int i = 0; i < 3000; i += 2) {
-    aRecords->insert(
-        FileStatusMap::value_type(aLong(i), FileStatus{aLong(-i), zqtc::string("u"), i}));
+    aRecords->insert(FileStatusMap::value_type(
+        aLong(i), FileStatus{RepositoryAccess::RecordText(aLong(-i)),
+                             RepositoryAccess::RecordText(zqtc::string("u")), i}));
   }
   const FileStatusMap aCopy = *aRecords;
   EXPECT_EQ(&aCopy.get_allocator(), &zqtc::allocator::get_default());

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "kelp/base/names.h"
 #include "kelp/base/parameter_store.h"
@@ -108,6 +109,11 @@ struct ArenaText {
   char* itsText = nullptr;
   std::size_t itsSize = 0;
   zqtc::string view() const noexcept { return TextArena::view(itsText, itsSize); }
+  // A record's view, with the zero written after the characters.
+  RecordText record() const {
+    itsText[itsSize] = '\0';
+    return RecordText::view(itsText, itsSize);
+  }
   // An owned copy, for the few strings that are not records'.
   zqtc::string copy() const { return zqtc::string(itsText, itsSize); }
 };
@@ -165,7 +171,7 @@ class WrittenStatusText {
         // records of one file the first stays. The strings are built as
         // views where they stand (assigned, a view would be copied).
         aRecords.emplace_hint(aRecords.end(), RecordName::of(aFile.view()),
-                              FileStatus{aSha1Value.view(), aTimeStamp.view(), aBaseVersion});
+                              FileStatus{aSha1Value.record(), aTimeStamp.record(), aBaseVersion});
       } while (literal(",\n"));
       if (!literal("]")) return false;
     }
@@ -411,15 +417,15 @@ void WorkSpaceStatusFile::read() {
     const json::Object& aRecord = json::asObject(anEntry);
     FileStatus aStatus;
     const zqtc::string& aRelative = json::getString(aRecord, zqtc::string("filename"));
-    aStatus.itsSha1Value = json::getString(aRecord, zqtc::string("sha1value"));
-    aStatus.itsTimeStamp = json::getString(aRecord, zqtc::string("timest"));
+    aStatus.itsSha1Value = RecordText(json::getString(aRecord, zqtc::string("sha1value")));
+    aStatus.itsTimeStamp = RecordText(json::getString(aRecord, zqtc::string("timest")));
     if (json::hasMember(aRecord, aBaseVersionName)) {
       aStatus.itsBaseVersion = utils::leadingNumber(json::getString(aRecord, aBaseVersionName));
     }
     zqtc::string anAbsolute;
     sys::relativeToAbsoluteName(aRelative, itsWorkSpaceDirectory, anAbsolute);
     // Of two entries for one file the first stays.
-    itsFileNames.insert(FileStatuses::value_type(anAbsolute, aStatus));
+    itsFileNames.insert(FileStatuses::value_type(anAbsolute, std::move(aStatus)));
   }
   for (const json::Value& aConflict : json::getList(anObject, zqtc::string("conflicts"))) {
     zqtc::string anAbsolute;
@@ -442,9 +448,9 @@ void WorkSpaceStatusFile::write() {
     aFirst = false;
     json::writeString(aText, aRelative);
     aText << "\",\"sha1value\":\"";
-    json::writeString(aText, aRecord.second.itsSha1Value);
+    json::writeString(aText, aRecord.second.itsSha1Value.str());
     aText << "\",\"timest\":\"";
-    json::writeString(aText, aRecord.second.itsTimeStamp);
+    json::writeString(aText, aRecord.second.itsTimeStamp.str());
     aText << "\",\"baseversion\":\"" << aRecord.second.itsBaseVersion << "\"}";
   }
   aText << "],\n\"conflicts\":[";
@@ -460,23 +466,23 @@ void WorkSpaceStatusFile::write() {
   itsModified = false;
 }
 
-const zqtc::string& WorkSpaceStatusFile::getSha1Value(const zqtc::string& theFile) const {
+zqtc::string WorkSpaceStatusFile::getSha1Value(const zqtc::string& theFile) const {
   const FileStatuses::const_iterator it = itsFileNames.find(theFile);
   if (it == itsFileNames.end()) {
     KELP_FAIL("it != itsFileNames.end()", "Could not find hash status information for file: \""
                                               << theFile << "\" in workspace file.");
   }
-  return it->second.itsSha1Value;
+  return zqtc::string(it->second.itsSha1Value.data(), it->second.itsSha1Value.size());
 }
 
-const zqtc::string& WorkSpaceStatusFile::getTimeStamp(const zqtc::string& theFile) const {
+zqtc::string WorkSpaceStatusFile::getTimeStamp(const zqtc::string& theFile) const {
   const FileStatuses::const_iterator it = itsFileNames.find(theFile);
   if (it == itsFileNames.end()) {
     KELP_FAIL("it != itsFileNames.end()",
               "Could not find time stamp status information for file: \""
                   << theFile << "\" in workspace file.");
   }
-  return it->second.itsTimeStamp;
+  return zqtc::string(it->second.itsTimeStamp.data(), it->second.itsTimeStamp.size());
 }
 
 std::int32_t WorkSpaceStatusFile::getBaseVersion(const zqtc::string& theFile) const {
@@ -489,8 +495,8 @@ void WorkSpaceStatusFile::setFileStatus(const zqtc::string& theFile,
                                         const zqtc::string& theTimeStamp,
                                         std::int32_t theBaseVersion) {
   itsFileNames.erase(theFile);
-  itsFileNames.insert(
-      FileStatuses::value_type(theFile, FileStatus{theSha1Value, theTimeStamp, theBaseVersion}));
+  itsFileNames.insert(FileStatuses::value_type(
+      theFile, FileStatus{RecordText(theSha1Value), RecordText(theTimeStamp), theBaseVersion}));
   itsModified = true;
 }
 

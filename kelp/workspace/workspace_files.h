@@ -25,6 +25,7 @@
 
 #include "kelp/base/rcp.h"
 #include "kelp/workspace/node_pool.h"
+#include "kelp/workspace/record_text.h"
 #include "kelp/workspace/text_arena.h"
 #include "kelp/workspace/version.h"
 #include "zqt/base/map.h"
@@ -100,14 +101,15 @@ class WorkSpaceConfigFile final : public WorkSpaceFile {
 
 // What the status file records of one file. The records read from the file
 // hold their strings as read-only views of the status file's own copy of
-// them (a TextArena), so that reading a record allocates nothing of its
-// own; a copy of a view is an owned string, so copies outlive the file.
+// them (its text or a TextArena), so that reading a record allocates
+// nothing of its own and takes 16 bytes a string; a copy of a record owns
+// its strings, so copies outlive the file.
 struct FileStatus {
   // The content hash (hash::calc), or dummyChangeHash for a file that
   // counts as changed.
-  zqtc::string itsSha1Value;
+  RecordText itsSha1Value;
   // The last-write time (sys::getts), or empty.
-  zqtc::string itsTimeStamp;
+  RecordText itsTimeStamp;
   // The repository version the file is based on; 0 when not recorded.
   std::int32_t itsBaseVersion = 0;
 };
@@ -172,11 +174,12 @@ class WorkSpaceStatusFile final : public WorkSpaceFile {
   void read() override;
   void write() override;
 
-  // The recorded hash or time; an unrecorded file fails with "Could not
-  // find hash (time stamp) status information for file: \"<file>\" in
-  // workspace file.".
-  const zqtc::string& getSha1Value(const zqtc::string& theFile) const;
-  const zqtc::string& getTimeStamp(const zqtc::string& theFile) const;
+  // A copy of the recorded hash or time (a view would go with the record,
+  // also when it is moved into a string); an unrecorded file fails with
+  // "Could not find hash (time stamp) status information for file:
+  // \"<file>\" in workspace file.".
+  zqtc::string getSha1Value(const zqtc::string& theFile) const;
+  zqtc::string getTimeStamp(const zqtc::string& theFile) const;
   // The recorded base version, 0 for an unrecorded file.
   std::int32_t getBaseVersion(const zqtc::string& theFile) const;
   void setFileStatus(const zqtc::string& theFile, const zqtc::string& theSha1Value,

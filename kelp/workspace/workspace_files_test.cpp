@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "kelp/base/testing/failure_message.h"
@@ -472,6 +473,7 @@ TEST_F(WorkSpaceFilesTest, WhatIsTakenFromReadRecordsOutlivesTheFile) {
   WorkSpaceStatusFile::FileStatuses aCopied;
   zqtc::string aName;
   zqtc::string aHash;
+  std::optional<zqtc::string> aStamp;
   RepositoryAccess::FileStatus aRecord;
   std::string aWritten;
   {
@@ -488,6 +490,8 @@ TEST_F(WorkSpaceFilesTest, WhatIsTakenFromReadRecordsOutlivesTheFile) {
     const WorkSpaceStatusFile::FileStatuses aWhole = aStatus.getRecords();
     aName = aStatus.getRecords().begin()->first;
     aHash = aStatus.getSha1Value(aName);
+    // Built from the returned string itself, not assigned from it.
+    aStamp.emplace(aStatus.getTimeStamp(aName));
     aRecord = aStatus.getRecords().begin()->second;
     EXPECT_EQ(aWhole.size(), 4u);
     aStatus.setFileStatus(aLong("/r/ws/p/a"), zqtc::string("new"), zqtc::string("now"), 4);
@@ -498,6 +502,7 @@ TEST_F(WorkSpaceFilesTest, WhatIsTakenFromReadRecordsOutlivesTheFile) {
   }
   EXPECT_EQ(aName, aLong("/r/ws/p/a"));
   EXPECT_EQ(aHash, aLong("h"));
+  EXPECT_EQ(*aStamp, aLong("t"));
   EXPECT_EQ(aRecord.itsTimeStamp, aLong("t"));
   ASSERT_EQ(aCopied.size(), 4u);
   for (const auto& aCopy : aCopied) {

@@ -551,18 +551,24 @@ TEST(ReplyPacketBuffers, StatementFiguresLastWhileTheBytesDo) {
   }
 }
 
-// A reply segment of parts of `kinds`, in order, each with 4 data bytes.
-Bytes segmentOfParts(const std::vector<std::uint8_t>& kinds) {
+// A reply of one segment for each list of `segments`, each of parts of the
+// list's kinds, in order, each part with 4 data bytes.
+Bytes segmentsOfParts(const std::vector<std::vector<std::uint8_t>>& segments) {
   PacketBuilder b(2048);
-  P::Segment s = b.addReplySegment(static_cast<std::uint8_t>(P::SegmentKind::RETURN), 5);
-  for (const std::uint8_t kind : kinds) {
-    P::Part part = b.addPart(s, kind);
-    part.addInt4(kind);
-    b.closePart(s, part);
+  for (const auto& kinds : segments) {
+    P::Segment s = b.addReplySegment(static_cast<std::uint8_t>(P::SegmentKind::RETURN), 5);
+    for (const std::uint8_t kind : kinds) {
+      P::Part part = b.addPart(s, kind);
+      part.addInt4(kind);
+      b.closePart(s, part);
+    }
   }
   b.finishReply();
   return b.bytes();
 }
+
+// A reply segment of parts of `kinds`, in order, each with 4 data bytes.
+Bytes segmentOfParts(const std::vector<std::uint8_t>& kinds) { return segmentsOfParts({kinds}); }
 
 TEST(ReplySegmentParts, TheFirstPartOfAKindWhereverItLies) {
   // Kinds 40 and 41 repeat (the first is found), 70 follows more parts than
@@ -872,24 +878,11 @@ TEST(ReplyPacketBuffers, AShorterReplyServesNoneOfTheLongerOnesParts) {
 // several segments, or of none, gives the view made afresh, and the kept
 // view leads on to the same next segment.
 TEST(ReplyPacketBuffers, TheKeptFirstSegmentIsTheFirstOfSeveral) {
-  const auto build = [](const std::vector<std::vector<std::uint8_t>>& segments) {
-    PacketBuilder b(2048);
-    for (const auto& kinds : segments) {
-      P::Segment s = b.addReplySegment(static_cast<std::uint8_t>(P::SegmentKind::RETURN), 5);
-      for (const std::uint8_t kind : kinds) {
-        P::Part part = b.addPart(s, kind);
-        part.addInt4(kind);
-        b.closePart(s, part);
-      }
-    }
-    b.finishReply();
-    return b.bytes();
-  };
   const std::vector<std::vector<std::uint8_t>> layouts[] = {
       {{40, 41}, {42, 43, 44}}, {{}, {40}}, {{40}, {41}, {42}}, {}};
   for (const auto& layout : layouts) {
     const std::string what = std::to_string(layout.size()) + " segments";
-    Bytes bytes = build(layout);
+    Bytes bytes = segmentsOfParts(layout);
     ReplyConnection connection;
     ReplyPacket reply(bytes.data(), bytes.size());
     const ReplySegment* kept = reply.validateKeepingFirstSegment(connection, bytes.size());

@@ -98,13 +98,22 @@ ReplySegment ReplyPacket::getFirstSegment(PacketConnection* connection) const no
   return segment;
 }
 
+ReplySegment& ReplyPacket::storedView() const noexcept {
+  return *std::launder(reinterpret_cast<ReplySegment*>(firstView_));
+}
+
+ReplySegment& ReplyPacket::storeView(const ReplySegment& segment) const noexcept {
+  new (firstView_) ReplySegment(segment);
+  ReplySegment& view = storedView();
+  view.figures_ = &figures_;
+  return view;
+}
+
 ReplySegment& ReplyPacket::makeWalkedView(PacketConnection* connection) const noexcept {
-  new (firstView_) ReplySegment(
-      ReplySegment::walked(P::Segment(*this, P::PacketHeader::SIZE), connection, first_));
-  ReplySegment* const view = std::launder(reinterpret_cast<ReplySegment*>(firstView_));
-  view->figures_ = &figures_;
+  ReplySegment& view =
+      storeView(ReplySegment::walked(P::Segment(*this, P::PacketHeader::SIZE), connection, first_));
   firstViewMade_ = true;
-  return *view;
+  return view;
 }
 
 const ReplySegment& ReplyPacket::keptFirstSegment(PacketConnection* connection) const noexcept {
@@ -112,15 +121,12 @@ const ReplySegment& ReplyPacket::keptFirstSegment(PacketConnection* connection) 
   // headers may have been rewritten since.
   if (firstViewMade_ ? headersAsWalked() : firstSegmentAsWalked()) {
     if (!firstViewMade_) return makeWalkedView(connection);
-    ReplySegment* const view = std::launder(reinterpret_cast<ReplySegment*>(firstView_));
-    view->connection_ = connection;
-    return *view;
+    ReplySegment& view = storedView();
+    view.connection_ = connection;
+    return view;
   }
   firstViewMade_ = false;
-  new (firstView_) ReplySegment(ReplySegment::checked(P::Packet::getFirstSegment(), connection));
-  ReplySegment* const view = std::launder(reinterpret_cast<ReplySegment*>(firstView_));
-  view->figures_ = &figures_;
-  return *view;
+  return storeView(ReplySegment::checked(P::Packet::getFirstSegment(), connection));
 }
 
 const ReplySegment* ReplyPacket::validateKeepingFirstSegment(PacketConnection& connection,

@@ -123,6 +123,10 @@ class ReplyPacket : public Communication::Protocol::Packet {
   bool headersAsWalked() const noexcept;
   // Makes the kept first segment's view from first_ (segmentEnd not 0).
   ReplySegment& makeWalkedView(PacketConnection* connection) const noexcept;
+  // `segment` kept as the first segment's view, reading the reply's figures.
+  ReplySegment& storeView(const ReplySegment& segment) const noexcept;
+  // The view kept last (firstView_ holds one).
+  ReplySegment& storedView() const noexcept;
 
   zqtc::allocator* allocator_ = nullptr;  // not owned; frees an owned buffer
   PacketConnection* lender_ = nullptr;    // not owned; takes a lent buffer back

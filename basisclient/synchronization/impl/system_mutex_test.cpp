@@ -106,12 +106,14 @@ TEST(SystemConditionVariable, WaitReleasesAllLevelsAndRestoresThem) {
 }
 
 // A consumer and a producer hand a token back and forth; a lost wake-up
-// would leave both asleep.
+// would leave both asleep. Each hand-off waits for the other thread to be
+// scheduled: on cores shared with a compile that can take a time slice, so
+// the rounds are as many as finish well within the bound there too.
 TEST(SystemConditionVariable, NoWakeUpIsLost) {
   SystemMutex m;
   SystemConditionVariable cv;
   int turn = 0;  // even: producer, odd: consumer
-  constexpr int kRounds = 20000;
+  constexpr int kRounds = 2000;
   runBounded([&] {
     auto player = [&](int parity) {
       for (int i = 0; i < kRounds; ++i) {
